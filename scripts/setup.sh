@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libbox2d-dev
 )
 
 missing=()
