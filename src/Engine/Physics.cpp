@@ -1091,7 +1091,8 @@ Pose RigidBody::CurrentPose() const { return {currPosition_, QuatFromRadians(cur
 Pose RigidBody::RenderPose(float alpha) const {
     const Transform& tr = transform();
     bool movedByCode = !body_ || tr.Version() != writtenVersion_;
-    if (interpolation_ == Interpolation::None || movedByCode || TeleportedThisStep())
+    // A teleport made both poses the new one, so interpolating from there never streaks.
+    if (interpolation_ == Interpolation::None || movedByCode)
         return {tr.Position(), tr.Rotation()};
     float t = Mathf::Clamp01(alpha);
     Vec3 p = prevPosition_ + (currPosition_ - prevPosition_) * t;

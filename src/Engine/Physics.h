@@ -155,7 +155,8 @@ public:
     Pose RenderPose(float alpha) const;
     Pose PreviousPose() const;
     Pose CurrentPose() const;
-    // The pose was set directly since the start of the last physics step.
+    // The pose was set directly since the start of the last physics step (for effects that
+    // must not draw a trail across the jump).
     bool TeleportedThisStep() const { return teleportPending_ || teleportShown_; }
 
     int ColliderCount() const { return static_cast<int>(colliders_.size()); }
