@@ -647,11 +647,29 @@ void PhysicsWorld::Dispatch() {
         const Impl::Side& other = selfIsLo ? pair.sideHi : pair.sideLo;
         GameObject* go = self.object.Get();
         if (!go || go->IsDestroyPending()) return;
-        listeners.clear();
-        for (auto& comp : go->Components()) {
-            if (dynamic_cast<RigidBody*>(comp.get()) || dynamic_cast<Collider*>(comp.get())) continue;
-            if (auto* b = dynamic_cast<Behaviour*>(comp.get())) listeners.emplace_back(b);
+        // An earlier handler may have destroyed the body or the static holder: look it up again.
+        detail::BodyTag* live = nullptr;
+        if (self.isBody) {
+            if (RigidBody* rb = self.body.Get()) live = &rb->tag_;
+        } else if (auto it = im.statics.find(go->InstanceId()); it != im.statics.end()) {
+            live = &it->second->tag;
         }
+        detail::BodyTag fallback;
+        detail::BodyTag& tag = live ? *live : fallback;
+        const auto& comps = go->Components();
+        bool same = tag.seenComponents.size() == comps.size();
+        for (size_t i = 0; same && i < comps.size(); ++i) same = tag.seenComponents[i] == comps[i]->CreationIndex();
+        if (!same) {
+            tag.seenComponents.clear();
+            tag.listeners.clear();
+            for (auto& comp : comps) {
+                tag.seenComponents.push_back(comp->CreationIndex());
+                if (dynamic_cast<RigidBody*>(comp.get()) || dynamic_cast<Collider*>(comp.get())) continue;
+                if (auto* b = dynamic_cast<Behaviour*>(comp.get())) tag.listeners.push_back(b);
+            }
+        }
+        listeners.clear();
+        for (Behaviour* b : tag.listeners) listeners.emplace_back(b);
         for (auto& h : listeners) {
             Behaviour* b = h.Get();
             if (!b || b->IsDestroyPending() || !b->IsActiveAndEnabled()) continue;

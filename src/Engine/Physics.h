@@ -89,6 +89,9 @@ struct BodyTag {
     RigidBody* rigidBody = nullptr;
     GameObject* object = nullptr;  // whose behaviours hear collisions
     uint64_t serial = 0;           // fixed order of pairs and results
+    // The object's behaviours that hear collisions, re-listed only when its components change.
+    std::vector<uint64_t> seenComponents;  // creation indices, in order
+    std::vector<Behaviour*> listeners;
 };
 }  // namespace detail
 
