@@ -680,6 +680,10 @@ Image ReadTexture(const RenderTexture& rt) {
     return img;
 }
 
+void Finish() {
+    if (g.live) glFinish();
+}
+
 uint32_t NativeTexture(const Texture& t) { return g.live ? TextureName(&t) : 0; }
 
 }  // namespace Tessaron::Engine::GLDevice

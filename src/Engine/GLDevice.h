@@ -28,6 +28,7 @@ void EndScreen();
 // Returns the number of sub-mesh draws issued.
 int Render(const RenderView& view, std::span<const DrawItem> items);
 
+void Finish();
 Image ReadScreen();
 Image ReadTexture(const RenderTexture& rt);
 // The GL texture name of a texture, uploaded first if needed (0 without a context).

@@ -2,6 +2,7 @@
 
 #include "Engine/Camera.h"
 #include "Engine/Display.h"
+#include "Engine/GLDevice.h"
 #include "Engine/Material.h"
 #include "Engine/Mesh.h"
 #include "Engine/StartupHooks.h"
@@ -84,6 +85,8 @@ void Graphics::ClearQueue() {
     q.draws.clear();
     q.blocksUsed = 0;
 }
+
+void Graphics::WaitForGpu() { GLDevice::Finish(); }
 
 const Graphics::FrameStats& Graphics::LastFrameStats() { return g_stats; }
 Graphics::FrameStats& Graphics::MutableFrameStats() { return g_stats; }

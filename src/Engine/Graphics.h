@@ -42,6 +42,9 @@ const std::vector<QueuedDraw>& QueuedDraws();
 const MaterialPropertyBlock* QueuedBlock(const QueuedDraw& d);
 void ClearQueue();
 
+// Blocks until the GPU has finished every command so far (timing, tests).
+void WaitForGpu();
+
 // Figures of the last rendered frame (zero in batch mode).
 struct FrameStats {
     int cameras = 0;
