@@ -37,10 +37,7 @@ protected:
         s.vsync = false;
         open = Display::Open(s);
     }
-    static void TearDownTestSuite() {
-        Assets::Clear();
-        Display::Close();
-    }
+    static void TearDownTestSuite() { Assets::Clear(); }
     void SetUp() override {
         if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         ASSERT_EQ(Display::Width(), W);
