@@ -8,6 +8,7 @@
 #include "Engine/Assets.h"
 #include "Engine/Display.h"
 #include "Engine/Log.h"
+#include "Engine/Paths.h"
 #include "Engine/Scene.h"
 
 namespace {
@@ -17,6 +18,7 @@ void OnSignal(int) { g_quit = true; }
 
 int main(int argc, char** argv) {
     using namespace Tessaron::Engine;
+    Paths::SetCommandLine(argc, argv);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
