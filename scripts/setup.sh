@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgbm1
   libbox2d-dev
 )
 

@@ -2,9 +2,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
+#include "Engine/Assets.h"
+#include "Engine/Display.h"
 #include "Engine/Log.h"
+#include "Engine/Paths.h"
 #include "Engine/Scene.h"
 
 namespace {
@@ -12,21 +16,35 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     using namespace Tessaron::Engine;
+    Paths::SetCommandLine(argc, argv);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    // "-batchmode" runs the game without a window or any drawing.
+    bool batch = false;
+    for (int i = 1; i < argc; ++i) batch = batch || std::strcmp(argv[i], "-batchmode") == 0;
+    if (!batch && !Display::Open({})) Log::Warning("No display: running in batch mode.");
+
     auto scene = Scene::Load([](Scene&) {});
-    Log::Info("Tessaron running headless; press Ctrl+C to quit.");
+    if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
     while (!g_quit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        if (Display::IsOpen()) {
+            if (!Display::PumpEvents()) break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
         scene->RunFrame(dt);
+        Display::Present();
     }
     scene->Quit();
+    scene.reset();
+    Assets::Clear();  // GPU copies go while the context still exists
+    Display::Close();
     return 0;
 }
