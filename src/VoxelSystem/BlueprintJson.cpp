@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -117,8 +119,11 @@ bool ReadDocument(const Json& doc, std::unique_ptr<ShipBlueprint>& blueprint) {
         if (!nameIt->is_string()) return false;
         name = nameIt->get<std::string>();
     }
-    auto bp = std::make_unique<ShipBlueprint>(name.empty() ? std::string("Unnamed") : name);
-
+    // Cells are gathered first and the design built once: a document may remove and re-add
+    // cells many times over, and the design's own removal closes the gap in its order each
+    // time, which a long hostile list would turn into quadratic work.
+    std::vector<ShipBlueprint::Entry> order;  // Empty marks a removed place
+    std::unordered_map<Vec2i, size_t, Engine::CellHash> at;
     for (const Json& cell : *cells) {
         if (cell.is_null()) continue;  // no cell, nothing to place
         if (!cell.is_object()) return false;
@@ -128,8 +133,23 @@ bool ReadDocument(const Json& doc, std::unique_ptr<ShipBlueprint>& blueprint) {
         if (typeIt == cell.end() || !typeIt->is_string()) continue;
         VoxelType kind = VoxelType::Empty;
         if (!TryParseKind(typeIt->get_ref<const std::string&>(), kind)) continue;
-        bp->Set({x, y}, kind);
+        const Vec2i c{x, y};
+        auto found = at.find(c);
+        if (kind == VoxelType::Empty) {
+            if (found != at.end()) {
+                order[found->second].second = VoxelType::Empty;
+                at.erase(found);
+            }
+        } else if (found != at.end()) {
+            order[found->second].second = kind;
+        } else {
+            at.emplace(c, order.size());
+            order.emplace_back(c, kind);
+        }
     }
+    auto bp = std::make_unique<ShipBlueprint>(name.empty() ? std::string("Unnamed") : name);
+    for (const auto& [c, kind] : order)
+        if (kind != VoxelType::Empty) bp->Set(c, kind);
 
     auto [w, h] = bp->Span64();
     if (w > ShipBlueprint::MaxGridSpan || h > ShipBlueprint::MaxGridSpan) {

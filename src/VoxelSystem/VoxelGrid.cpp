@@ -97,8 +97,8 @@ Voxel& VoxelGrid::At(Vec3i c) {
 
 const Voxel& VoxelGrid::At(Vec3i c) const {
     if (!InBounds(c))
-        throw std::out_of_range("c: cell " + Engine::ToString(c) + " is outside the grid of size " +
-                                Engine::ToString(size));
+        throw std::out_of_range("Cell " + Engine::ToString(c) + " is outside the grid of size " +
+                                Engine::ToString(size) + ". (Parameter 'c')");
     return cells_[IndexOf(c)];
 }
 

@@ -239,6 +239,21 @@ TEST(BlueprintJson, SpreadJustWithinTheLimitIsRead) {
     EXPECT_EQ(bp->Span(), Vec2i(1024, 6));
 }
 
+TEST(BlueprintJson, ManyRemovalsAndReAddsKeepTheDesignOrder) {
+    std::string text = R"({"cells":[)";
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) text += R"({"x":)" + std::to_string(i % 1000) + R"(,"y":)" + std::to_string(i / 1000) + R"(,"type":"Shell"},)";
+    for (int i = 0; i < n - 2; ++i) text += R"({"x":)" + std::to_string(i % 1000) + R"(,"y":)" + std::to_string(i / 1000) + R"(,"type":"Empty"},)";
+    text += R"({"x":0,"y":0,"type":"Core"}]})";
+    auto bp = Read(text);
+    ASSERT_TRUE(bp);
+    ASSERT_EQ(bp->Count(), 3);
+    // Survivors keep their order; a cell re-added after its removal goes to the end.
+    EXPECT_EQ(bp->Cells()[0].first, Vec2i(998, 19));
+    EXPECT_EQ(bp->Cells()[1].first, Vec2i(999, 19));
+    EXPECT_EQ(bp->Cells()[2], (ShipBlueprint::Entry{{0, 0}, VoxelType::Core}));
+}
+
 TEST(BlueprintJson, NullCellsAreSkipped) {
     auto bp = Read(R"({"name":null,"cells":[null,{"x":null,"y":2,"type":"Core"}]})");
     ASSERT_TRUE(bp);

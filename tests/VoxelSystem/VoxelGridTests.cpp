@@ -113,7 +113,7 @@ TEST(VoxelGrid, OutsideCellsAreIgnoredOrReported) {
             ADD_FAILURE() << "At did not throw";
         } catch (const std::out_of_range& e) {
             const std::string what = e.what();
-            EXPECT_NE(what.find("c"), std::string::npos);
+            EXPECT_NE(what.find("'c'"), std::string::npos) << what;
             EXPECT_NE(what.find(Engine::ToString(c)), std::string::npos) << what;
         }
     }
