@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "Engine/Log.h"
+#include "Engine/Paths.h"
 #include "Engine/Scene.h"
 
 namespace {
@@ -12,8 +13,9 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 }  // namespace
 
-int main(int, char**) {
+int main(int argc, char** argv) {
     using namespace Tessaron::Engine;
+    Paths::SetCommandLine(argc, argv);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 

@@ -20,6 +20,7 @@ class GameObject;
 class Transform;
 class Scene;
 struct Collision;  // defined by the physics layer
+namespace SceneInternals { struct Access; }
 
 class Component : public Object {
 public:
@@ -45,6 +46,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend struct SceneInternals::Access;
     GameObject* owner_ = nullptr;
     uint64_t creationIndex_ = 0;
     bool awoken_ = false;
@@ -76,6 +78,7 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class PhysicsWorld;
+    friend struct SceneInternals::Access;
     bool enabled_ = true;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable

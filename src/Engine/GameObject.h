@@ -12,6 +12,7 @@
 namespace Tessaron::Engine {
 
 class Scene;
+namespace SceneInternals { struct Access; }
 
 class GameObject final : public Object {
 public:
@@ -88,8 +89,14 @@ protected:
 private:
     friend class Scene;
     friend class Component;
+    friend class Transform;
+    friend struct SceneInternals::Access;
     GameObject(Scene& scene, std::string name);
     void Attach(std::unique_ptr<Component> c);
+    // Runs the wake/enable or disable callbacks of this subtree when a parent change or
+    // SetActive flipped whether it is active in the hierarchy.
+    void HierarchyActivityMayHaveChanged(bool wasActive);
+    void PropagateActivation(bool active);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;

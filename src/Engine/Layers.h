@@ -14,7 +14,7 @@ std::string LayerToName(int layer);      // empty for an unnamed or invalid laye
 void SetName(int layer, std::string name);
 // A mask with the bits of the named layers (unknown names add nothing).
 uint32_t GetMask(std::initializer_list<std::string_view> names);
-// Layers 0..7 keep their standard names ("Default", "TransparentFX", "Ignore Raycast", "",
+// Layers 0..5 keep their standard names ("Default", "TransparentFX", "Ignore Raycast", "",
 // "Water", "UI"); the game's own ("Ship", "Planet", "Debris", "Projectile", ...) come after.
 void ResetToDefaults();
 }  // namespace Layers

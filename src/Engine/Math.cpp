@@ -47,8 +47,11 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 
 float Repeat(float t, float length) {
     if (length == 0.0f) return 0.0f;
-    float r = t - std::floor(t / length) * length;
-    return Clamp(r, 0.0f, length);
+    float r = Clamp(t - std::floor(t / length) * length, 0.0f, length);
+    // A small negative t gives length - tiny, which rounds to length itself; that is the
+    // same place as 0, and only 0 keeps the result inside [0, length).
+    if (length > 0.0f && r >= length) r = 0.0f;
+    return r;
 }
 
 float PingPong(float t, float length) {
@@ -113,7 +116,10 @@ Quat QuatFromZ(float degrees) { return glm::angleAxis(degrees * Mathf::Deg2Rad, 
 
 float ZAngleOf(const Quat& q) {
     Vec3 right = q * Vec3(1, 0, 0);
-    return std::atan2(right.y, right.x) * Mathf::Rad2Deg;
+    float degrees = std::atan2(right.y, right.x) * Mathf::Rad2Deg;
+    // atan2 reaches -pi (a half turn whose y came out as -0 or a rounding-level negative);
+    // the half turn is +180 in (-180, 180].
+    return degrees <= -180.0f ? degrees + 360.0f : degrees;
 }
 
 Quat QuatEuler(float xDeg, float yDeg, float zDeg) {

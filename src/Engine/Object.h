@@ -9,6 +9,7 @@
 namespace Tessaron::Engine {
 
 class Object;
+namespace SceneInternals { struct Access; }
 
 // Shared between an object and the handles to it; outlives the object.
 struct ObjectLife {
@@ -48,6 +49,7 @@ protected:
 
 private:
     friend class Scene;
+    friend struct SceneInternals::Access;
     std::string name_;
     uint64_t id_;
     bool destroyPending_ = false;

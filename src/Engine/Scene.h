@@ -19,6 +19,7 @@
 namespace Tessaron::Engine {
 
 class Scene;
+namespace SceneInternals { struct Access; }
 
 // Something the scene owns besides objects. Systems are made on first use by
 // Scene::System<T>() and live as long as the scene.
@@ -99,6 +100,7 @@ private:
     friend class Component;
     friend class Behaviour;
     friend class Object;
+    friend struct SceneInternals::Access;
     // ... implementation state lives in Scene.cpp
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,7 +2,7 @@
 // Functions run before the scene is built (every type with static state resets it there:
 // instances, static events, live lists, switches and caches) and after it is built.
 // Register at static-initialisation time with the macros, next to the state they reset:
-//     TESSARON_BEFORE_SCENE(ResetMyStatics)
+//     TESSARON_BEFORE_SCENE(ResetMyStatics);
 #include <functional>
 
 namespace Tessaron::Engine {
