@@ -32,9 +32,27 @@ void ShipAssembly::SetBudget(const ShipBudget* budget) {
     OnChanged.Raise();
 }
 
+namespace {
+// The kinds a design may be built from. Slave crew only ever comes aboard from scooped
+// wreckage: it costs nothing, so painting it would give free blocks, and a saved design
+// drops it, so the block would vanish on the next load. Such a brush paints nothing, like
+// the Empty brush.
+bool IsPaintable(VoxelType type) {
+    switch (type) {
+        case VoxelType::Shell:
+        case VoxelType::Crew:
+        case VoxelType::Energy:
+        case VoxelType::Weapon:
+        case VoxelType::Thruster:
+        case VoxelType::Core: return true;
+        default: return false;
+    }
+}
+}  // namespace
+
 bool ShipAssembly::Place(Vec2i cell) {
     lastRefusal_.clear();
-    if (!InGrid(cell) || Brush == VoxelType::Empty) return false;
+    if (!InGrid(cell) || !IsPaintable(Brush)) return false;
     const bool single = Brush == VoxelType::Core || !Mirror || cell.x == 0;
     const Vec2i mirror = MirrorOf(cell);
     const VoxelType here = blueprint_.TypeAt(cell);

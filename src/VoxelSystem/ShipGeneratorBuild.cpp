@@ -130,6 +130,75 @@ void AddCrewForEnergy(ShipBlueprint& bp, const ShipGenerator::Plan& plan, int en
     }
 }
 
+// Quick tests that a hull removal is certain to fail the design rules, so that the full
+// check (which builds a grid) runs only for removals that may pass. They never accept a
+// removal on their own: a design still over the credits or the block cap, or one where the
+// removal walls in crew or the core or splits the design, is illegal whatever else holds.
+class RemovalScreen {
+public:
+    RemovalScreen(Vec2i min, Vec2i max) : min_(min) {
+        const int64_t w = int64_t{max.x} - min.x + 1, h = int64_t{max.y} - min.y + 1;
+        if (w > 0 && h > 0 && w <= MaxSide && h <= MaxSide) {
+            width_ = static_cast<int>(w);
+            height_ = static_cast<int>(h);
+        }
+    }
+
+    static bool OverBudget(const ShipBlueprint& bp, const ShipBudget& budget) {
+        return bp.Count() > budget.maxVoxels || budget.CostOf(bp) > budget.credits;
+    }
+
+    static bool WallsCrewOrCore(const ShipBlueprint& bp, Vec2i cell) {
+        for (Vec2i d : Neighbours) {
+            const VoxelType t = bp.TypeAt(cell + d);
+            if (t == VoxelType::Crew || t == VoxelType::Core) return true;
+        }
+        return false;
+    }
+
+    // False when the design (already without the removed cells) is in more than one piece.
+    // Cells outside the starting bounds cannot occur (trimming only removes), but a design
+    // too large for the scratch map is simply not screened.
+    bool StaysInOnePiece(const ShipBlueprint& bp) {
+        if (width_ == 0 || bp.Count() == 0) return true;
+        occupied_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+        for (const auto& [cell, t] : bp) {
+            const int x = cell.x - min_.x, y = cell.y - min_.y;
+            if (x < 0 || y < 0 || x >= width_ || y >= height_) return true;
+            occupied_[Index(x, y)] = 1;
+        }
+        stack_.clear();
+        const Vec2i first = bp.Cells().front().first - min_;
+        occupied_[Index(first.x, first.y)] = 2;
+        stack_.push_back(first);
+        int reached = 0;
+        while (!stack_.empty()) {
+            const Vec2i c = stack_.back();
+            stack_.pop_back();
+            ++reached;
+            for (Vec2i d : Neighbours) {
+                const Vec2i n = c + d;
+                if (n.x < 0 || n.y < 0 || n.x >= width_ || n.y >= height_) continue;
+                uint8_t& o = occupied_[Index(n.x, n.y)];
+                if (o == 1) {
+                    o = 2;
+                    stack_.push_back(n);
+                }
+            }
+        }
+        return reached == bp.Count();
+    }
+
+private:
+    static constexpr int64_t MaxSide = 256;
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+
+    Vec2i min_;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> occupied_;
+    std::vector<Vec2i> stack_;
+};
+
 // A wildcard whose extras happened to cancel out still has to look lopsided.
 void AddOutrigger(ShipBlueprint& bp) {
     Vec2i min, max;
@@ -270,6 +339,7 @@ void ShipGenerator::TrimHull(ShipBlueprint& bp, int cap, const ShipBudget& budge
     Vec2i min, max;
     bp.TryGetBounds(min, max);
     const int sum = min.x + max.x;
+    RemovalScreen screen(min, max);
 
     bool keptAny = true;
     while (shells > cap && keptAny) {
@@ -294,8 +364,10 @@ void ShipGenerator::TrimHull(ShipBlueprint& bp, int cap, const ShipBudget& budge
             bp.Remove(c);
             const bool pair = symmetric && m != c && bp.TypeAt(m) == VoxelType::Shell;
             if (pair) bp.Remove(m);
-            BlueprintValidator::Validate(bp, budget, report);
-            if (report.IsLegal() && report.coreProtected) {
+            const bool hopeless = RemovalScreen::OverBudget(bp, budget) || RemovalScreen::WallsCrewOrCore(bp, c) ||
+                                  (pair && RemovalScreen::WallsCrewOrCore(bp, m)) || !screen.StaysInOnePiece(bp);
+            if (!hopeless) BlueprintValidator::Validate(bp, budget, report);
+            if (!hopeless && report.IsLegal() && report.coreProtected) {
                 shells -= pair ? 2 : 1;
                 keptAny = true;
             } else {

@@ -73,6 +73,11 @@ TEST(ShipAssembly, PlacingMirrorsOffTheAxis) {
     EXPECT_FALSE(e.a.Place({11, 0}));
     e.a.Brush = VoxelType::Empty;
     EXPECT_FALSE(e.a.Place({1, 1}));
+    // Slave crew is not a design block (free, and dropped by a saved design): ignored too.
+    e.a.Brush = VoxelType::SlaveCrew;
+    EXPECT_FALSE(e.a.Place({1, 1}));
+    e.a.Brush = static_cast<VoxelType>(9);
+    EXPECT_FALSE(e.a.Place({1, 1}));
     EXPECT_EQ(e.refused, 0);
     EXPECT_EQ(e.a.Blueprint().Count(), 3);
 }

@@ -120,8 +120,9 @@ TEST(ShipGeneratorPlan, LanceCrewRowDrawDependsOnLength) {
     int shortSeen = 0, longSeen = 0;
     for (int seed = 1; seed < 600; ++seed) {
         SeededRandom r(seed), twin(seed);
-        const Plan p = ShipGenerator::RollPlan(ShipArchetype::Lance, r, 6);
-        const int length = std::max(8, twin.Next(9, 16) - 6);
+        const int shrink = 4 + seed % 4;  // past 3, so the rest of the roll stays simple
+        const Plan p = ShipGenerator::RollPlan(ShipArchetype::Lance, r, shrink);
+        const int length = std::max(8, twin.Next(9, 16) - shrink);
         ASSERT_EQ(p.Length(), length);
         twin.Next(100);                     // pointed nose
         if (twin.Next(100) < 40) twin.Next(2, 4);  // wider stern
