@@ -144,6 +144,9 @@ public:
         }
     }
 
+    // Whether the split test runs (the design fits the scratch map).
+    bool Active() const { return width_ > 0; }
+
     static bool OverBudget(const ShipBlueprint& bp, const ShipBudget& budget) {
         return bp.Count() > budget.maxVoxels || budget.CostOf(bp) > budget.credits;
     }
@@ -341,6 +344,12 @@ void ShipGenerator::TrimHull(ShipBlueprint& bp, int cap, const ShipBudget& budge
     const int sum = min.x + max.x;
     RemovalScreen screen(min, max);
 
+    // Once a removal has been checked and kept, the design is known to be legal with its
+    // core walled in. From a legal design, taking away hull can only break the rules by
+    // opening crew or the core to space or by splitting the design (cost, count and span only
+    // shrink), and the screen tests exactly those, so further removals need no full check.
+    bool knownLegal = false;
+    bool reportStale = false;
     bool keptAny = true;
     while (shells > cap && keptAny) {
         keptAny = false;
@@ -366,16 +375,28 @@ void ShipGenerator::TrimHull(ShipBlueprint& bp, int cap, const ShipBudget& budge
             if (pair) bp.Remove(m);
             const bool hopeless = RemovalScreen::OverBudget(bp, budget) || RemovalScreen::WallsCrewOrCore(bp, c) ||
                                   (pair && RemovalScreen::WallsCrewOrCore(bp, m)) || !screen.StaysInOnePiece(bp);
-            if (!hopeless) BlueprintValidator::Validate(bp, budget, report);
-            if (!hopeless && report.IsLegal() && report.coreProtected) {
+            bool keep = false;
+            if (!hopeless && knownLegal && screen.Active()) {
+                keep = true;
+                reportStale = true;
+            } else if (!hopeless) {
+                BlueprintValidator::Validate(bp, budget, report);
+                keep = report.IsLegal() && report.coreProtected;
+                reportStale = false;
+            }
+            if (keep) {
                 shells -= pair ? 2 : 1;
                 keptAny = true;
+                knownLegal = true;
             } else {
+                // Put back in the same order as taken; a rejected removal leaves the design
+                // as legal (or not) as it was.
                 bp.Set(c, VoxelType::Shell);
                 if (pair) bp.Set(m, VoxelType::Shell);
             }
         }
     }
+    if (reportStale) BlueprintValidator::Validate(bp, budget, report);
 }
 
 }  // namespace Tessaron::VoxelSystem

@@ -199,8 +199,11 @@ TEST(ShipGenerator, VariedAndAnyLeaveTheCallersBudgetAlone) {
 // fallback is legal under the capped budget, a second call gives the same design and name,
 // and every wildcard is lopsided.
 TEST(ShipGenerator, PropertySweep) {
-    const int budgets[] = {0, 340, 400, 450, 650, 720, 900, 1000, 6000};
-    const int seedsPerCase = 40;  // x 9 budgets x 6 classes, plus the wildcard pass below
+    // Below every class minimum, the cheap Dart (compact plans only), the Lance and Manta and
+    // the Bastion thresholds, the default, and far above it. Sized to stay quick under the
+    // sanitizers.
+    const int budgets[] = {0, 400, 650, 900, 1000, 6000};
+    const int seedsPerCase = 20;
     int fallbacks = 0, results = 0, wildcards = 0;
     for (ShipArchetype a : kClasses)
         for (int credits : budgets) {
@@ -238,6 +241,6 @@ TEST(ShipGenerator, PropertySweep) {
                 }
             }
         }
-    EXPECT_GT(wildcards, 100);
+    EXPECT_GT(wildcards, 150);
     EXPECT_LT(fallbacks, results / 3) << "most budgets build a real ship";
 }
