@@ -162,7 +162,7 @@ std::unique_ptr<ShipBlueprint> ShipGenerator::Generate(ShipArchetype archetype, 
             TrimHull(*design, cap, b, report, lengthWeight, keepWings);
             if (wildcard && IsMirrorSymmetric(*design)) continue;
             if (i == MaxAttempts - 1 || design->CountOf(VoxelType::Shell) <= cap) {
-                ++t.validations;
+                t.fullValidated |= 1u << i;
                 if (BlueprintValidator::Validate(*design, b, report).IsLegal()) {
                     t.stage = GenerationStage::FullPlan;
                     t.attempt = i;
@@ -191,7 +191,7 @@ std::unique_ptr<ShipBlueprint> ShipGenerator::Generate(ShipArchetype archetype, 
             continue;
         }
         if (level == CompactLevels - 1 || design->CountOf(VoxelType::Shell) <= cap) {
-            ++t.validations;
+            t.compactValidated |= 1u << level;
             if (BlueprintValidator::Validate(*design, b, report).IsLegal()) {
                 t.stage = GenerationStage::CompactPlan;
                 t.attempt = level;

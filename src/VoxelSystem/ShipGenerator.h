@@ -30,7 +30,8 @@ struct GenerationTrace {
     int attempt = -1;       // the full try or compact level that gave the design; -1 for a fallback
     int fullTries = 0;      // full plans rolled
     int compactTries = 0;   // compact plans rolled
-    int validations = 0;    // final validations run by the loop (trims not counted)
+    uint32_t fullValidated = 0;     // bit i: full try i was put to the final check
+    uint32_t compactValidated = 0;  // bit L: compact level L was put to the final check
 };
 
 class ShipGenerator {

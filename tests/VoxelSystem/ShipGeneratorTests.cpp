@@ -1,4 +1,4 @@
-#include <chrono>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -21,7 +21,65 @@ ShipBudget WithCredits(int credits) {
     return b;
 }
 
+// An order-free fingerprint of a design's cells (sorted by y, then x; FNV-1a).
+uint32_t Fingerprint(const ShipBlueprint& bp) {
+    std::vector<std::pair<Tessaron::Engine::Vec2i, VoxelType>> cells(bp.begin(), bp.end());
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+        return a.first.y != b.first.y ? a.first.y < b.first.y : a.first.x < b.first.x;
+    });
+    uint32_t h = 2166136261u;
+    auto add = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xffu;
+            h *= 16777619u;
+        }
+    };
+    for (const auto& [cell, t] : cells) {
+        add(static_cast<uint32_t>(cell.x));
+        add(static_cast<uint32_t>(cell.y));
+        add(static_cast<uint32_t>(t));
+    }
+    return h;
+}
+
 }  // namespace
+
+// Seeds are shared between machines (the online duel sends one), so a seed's design must
+// not drift between builds, compilers or optimisation levels. These fingerprints were taken
+// from this implementation; a change here changes every seeded ship.
+TEST(ShipGenerator, PinnedDesignsForKnownSeeds) {
+    struct Case {
+        ShipArchetype archetype;
+        int seed;
+        const char* name;
+        int blocks;
+        uint32_t fingerprint;
+        const char* anyName;  // GenerateAny at 500 credits
+        uint32_t anyFingerprint;
+    };
+    const Case cases[] = {
+        {ShipArchetype::Dart, 1, "Dart 001", 16, 0x215eedacu, "Lance 001", 0xa0b4ca6cu},
+        {ShipArchetype::Dart, 2000000011, "Dart 011 Wildcard", 23, 0x8526865cu, "Bastion 011 Wildcard", 0xf5c61968u},
+        {ShipArchetype::Lance, -77, "Lance 077", 32, 0x176c8156u, "Lance 077", 0x9903dacau},
+        {ShipArchetype::Lance, 4242, "Lance 242 Wildcard", 33, 0xce3d187au, "Bastion 242", 0x5b0c4490u},
+        {ShipArchetype::Barge, 1, "Barge 001", 39, 0x3010f426u, "Lance 001", 0xa0b4ca6cu},
+        {ShipArchetype::Barge, 4242, "Barge 242", 35, 0xa6d9d827u, "Bastion 242", 0x5b0c4490u},
+        {ShipArchetype::Manta, 1, "Manta 001", 31, 0xdbcaef8du, "Lance 001", 0xa0b4ca6cu},
+        {ShipArchetype::Manta, 2000000011, "Manta 011", 31, 0x41a93841u, "Bastion 011 Wildcard", 0xf5c61968u},
+        {ShipArchetype::Bastion, -77, "Bastion 077", 44, 0xfdc23655u, "Lance 077", 0x9903dacau},
+        {ShipArchetype::Bastion, 2000000011, "Bastion 011 Wildcard", 43, 0x281d79c3u, "Bastion 011 Wildcard", 0xf5c61968u},
+    };
+    const ShipBudget def, cheap = WithCredits(500);
+    for (const Case& c : cases) {
+        auto d = ShipGenerator::Generate(c.archetype, c.seed, &def);
+        EXPECT_EQ(d->Name, c.name);
+        EXPECT_EQ(d->Count(), c.blocks) << c.name;
+        EXPECT_EQ(Fingerprint(*d), c.fingerprint) << c.name;
+        auto any = ShipGenerator::GenerateAny(c.seed, &cheap);
+        EXPECT_EQ(any->Name, c.anyName);
+        EXPECT_EQ(Fingerprint(*any), c.anyFingerprint) << c.anyName;
+    }
+}
 
 TEST(ShipGenerator, MixIsThePinnedHash) {
     EXPECT_EQ(ShipGenerator::Mix(0u), 0u);
@@ -149,6 +207,54 @@ TEST(ShipGenerator, CheapDartSkipsFullPlans) {
         EXPECT_NE(t400.stage, GenerationStage::FullPlan);
         EXPECT_GE(t450.fullTries, 1);
     }
+}
+
+TEST(ShipGenerator, LastTryAndLastLevelAreCheckedEvenOverTheHullCap) {
+    // Under a 5-block cap no trim can keep a removal, so most designs stay over the hull cap
+    // and skip the check; the sixteenth full try and the twelfth compact level are checked
+    // anyway. The tries are rebuilt by hand to see which of them were over the cap.
+    ShipBudget tiny;
+    tiny.maxVoxels = 5;
+    const auto a = ShipArchetype::Bastion;
+    const int seed = 21;
+    GenerationTrace t;
+    ShipGenerator::Generate(a, seed, &tiny, false, &t);
+    EXPECT_EQ(t.stage, GenerationStage::Fallback);
+    EXPECT_EQ(t.fullTries, ShipGenerator::MaxAttempts);
+    EXPECT_EQ(t.compactTries, ShipGenerator::CompactLevels);
+    const int thrift = ShipGenerator::Thrift(a, tiny.credits);
+    BlueprintReport report;
+
+    const int i = ShipGenerator::MaxAttempts - 1;
+    Tessaron::Engine::SeededRandom full(static_cast<int32_t>(
+        ShipGenerator::Mix(static_cast<uint32_t>(a) * 7919u + static_cast<uint32_t>(seed) * 31u + i * 104729u)));
+    auto lastFull = ShipGenerator::Build(ShipGenerator::RollPlan(a, full, thrift + i), full);
+    ShipGenerator::TrimHull(*lastFull, ShipGenerator::HullCap(a), tiny, report, 1, false);
+    EXPECT_GT(lastFull->CountOf(VoxelType::Shell), ShipGenerator::HullCap(a));
+    EXPECT_TRUE(t.fullValidated & (1u << i));
+
+    const int level = ShipGenerator::CompactLevels - 1;
+    EXPECT_TRUE(t.compactValidated & (1u << level));
+    // A compact design under its cap is checked at every level; over it only at the last.
+    for (int l = 0; l < level; ++l) {
+        Tessaron::Engine::SeededRandom r(static_cast<int32_t>(ShipGenerator::Mix(
+            static_cast<uint32_t>(seed) * 37u + static_cast<uint32_t>(a) * 6007u + 11u + l * 90001u)));
+        auto d = ShipGenerator::Build(ShipGenerator::RollCompactPlan(a, r, l), r);
+        ShipGenerator::TrimHull(*d, ShipGenerator::HullCap(a), tiny, report, 1, false);
+        EXPECT_EQ((t.compactValidated >> l) & 1u, d->CountOf(VoxelType::Shell) <= ShipGenerator::HullCap(a) ? 1u : 0u);
+    }
+    // And among the full tries, the ones under the cap were checked, the others not.
+    int skipped = 0;
+    for (int k = 0; k < i; ++k) {
+        Tessaron::Engine::SeededRandom r(static_cast<int32_t>(
+            ShipGenerator::Mix(static_cast<uint32_t>(a) * 7919u + static_cast<uint32_t>(seed) * 31u + k * 104729u)));
+        auto d = ShipGenerator::Build(ShipGenerator::RollPlan(a, r, thrift + k), r);
+        ShipGenerator::TrimHull(*d, ShipGenerator::HullCap(a), tiny, report, 1, false);
+        const bool under = d->CountOf(VoxelType::Shell) <= ShipGenerator::HullCap(a);
+        skipped += !under;
+        EXPECT_EQ((t.fullValidated >> k) & 1u, under ? 1u : 0u) << "try " << k;
+    }
+    EXPECT_GT(skipped, 0);
 }
 
 TEST(ShipGenerator, ExhaustedTriesFallBackToTheSmallestDesigns) {
