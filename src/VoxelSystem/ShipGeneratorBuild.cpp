@@ -167,7 +167,10 @@ public:
         occupied_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
         for (const auto& [cell, t] : bp) {
             const int x = cell.x - min_.x, y = cell.y - min_.y;
-            if (x < 0 || y < 0 || x >= width_ || y >= height_) return true;
+            if (x < 0 || y < 0 || x >= width_ || y >= height_) {
+                width_ = 0;  // cannot happen while trimming; stop screening rather than guess
+                return true;
+            }
             occupied_[Index(x, y)] = 1;
         }
         stack_.clear();
