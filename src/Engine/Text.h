@@ -26,6 +26,8 @@ std::string TruncateUtf16(std::string_view utf8, int maxUnits);
 // a-z and A-Z only; every other byte (so every byte of a multi-byte character) is kept.
 std::string ToUpperInvariant(std::string_view text);
 std::string ToLowerInvariant(std::string_view text);
+// Equal ignoring the case of a-z, ordinal otherwise.
+bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
 // Strips leading and trailing white space: U+0009..U+000D, U+0020, U+0085, U+00A0,
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000. The inner text is
 // returned byte for byte.

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Text.h"
+
 #include "Engine/Log.h"
 
 namespace Tessaron::VoxelSystem {
@@ -17,25 +19,6 @@ namespace {
 
 using OrderedJson = nlohmann::ordered_json;
 using Json = nlohmann::json;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // The deepest bracket nesting of the text, strings skipped. Run before parsing so that a
 // hostile document cannot make the parser or the tree it builds go arbitrarily deep.
@@ -69,10 +52,10 @@ bool TryParseKind(std::string_view raw, VoxelType& kind) {
         kind = VoxelType::Shell;
         return true;
     }
-    const std::string_view t = Trim(raw);
+    const std::string t = Engine::Text::Trim(raw);
     if (t.empty()) return false;
     for (int v = 0; v < VoxelTypeCount; ++v) {
-        if (EqualsIgnoreCaseAscii(t, VoxelTypeName(static_cast<VoxelType>(v)))) {
+        if (Engine::Text::EqualsIgnoreCaseAscii(t, VoxelTypeName(static_cast<VoxelType>(v)))) {
             kind = static_cast<VoxelType>(v);
             return kind != VoxelType::SlaveCrew;
         }
@@ -227,7 +210,7 @@ std::string BlueprintJson::ToJson(const ShipBlueprint& blueprint, std::chrono::s
 
 bool BlueprintJson::TryFromJson(std::string_view text, std::unique_ptr<ShipBlueprint>& blueprint) {
     blueprint.reset();
-    if (Trim(text).empty()) return false;
+    if (Engine::Text::Trim(text).empty()) return false;
     if (!NestingWithin(text, MaxNestingDepth)) return false;
     try {
         const Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);

@@ -2,20 +2,9 @@
 
 #include <cmath>
 
-namespace Tessaron::VoxelSystem {
+#include "Engine/Text.h"
 
-namespace {
-bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-}  // namespace
+namespace Tessaron::VoxelSystem {
 
 std::string VoxelTypeName(VoxelType type) {
     switch (type) {
@@ -55,7 +44,7 @@ std::vector<VoxelTypeDef> VoxelTypeDefaults::Create() {
 bool VoxelTypeDefaults::IsHull(VoxelType type) { return type == VoxelType::Shell; }
 
 bool VoxelTypeDefaults::IsLegacyHullName(std::string_view name) {
-    return EqualsIgnoreCaseAscii(name, "LightHull") || EqualsIgnoreCaseAscii(name, "HeavyHull");
+    return Engine::Text::EqualsIgnoreCaseAscii(name, "LightHull") || Engine::Text::EqualsIgnoreCaseAscii(name, "HeavyHull");
 }
 
 std::string VoxelTypeDefaults::DisplayName(VoxelType type) {
