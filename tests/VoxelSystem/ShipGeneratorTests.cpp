@@ -309,7 +309,7 @@ TEST(ShipGenerator, PropertySweep) {
     // the Bastion thresholds, the default, and far above it. Sized to stay quick under the
     // sanitizers.
     const int budgets[] = {0, 400, 650, 900, 1000, 6000};
-    const int seedsPerCase = 20;
+    const int seedsPerCase = 50;  // 300 seeds per class across the budgets
     int fallbacks = 0, results = 0, wildcards = 0;
     for (ShipArchetype a : kClasses)
         for (int credits : budgets) {
