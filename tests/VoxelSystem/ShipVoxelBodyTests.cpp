@@ -211,6 +211,11 @@ TEST_F(ShipBodyTest, TryGetCellTakesOnlyThisShipsBlockColliders) {
     auto* stray = ship->gameObject().AddComponent<BoxCollider>(ship->CellToLocal({0, 0, 0}), Vec3(Size));
     ship->Grid()->Remove({0, 0, 0});
     EXPECT_FALSE(ship->TryGetCell(stray, cell));
+    EXPECT_EQ(cell, Vec3i(0, 0, 0));
+    auto* strayHigh = ship->gameObject().AddComponent<BoxCollider>(ship->CellToLocal({0, 1, 0}), Vec3(Size));
+    ship->Grid()->Remove({0, 1, 0});
+    EXPECT_FALSE(ship->TryGetCell(strayHigh, cell));
+    EXPECT_EQ(cell, Vec3i(0, 1, 0));  // written, though empty
 }
 
 TEST_F(ShipBodyTest, BadGridsWarnButBuild) {
