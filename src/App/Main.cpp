@@ -7,6 +7,7 @@
 
 #include "Engine/Assets.h"
 #include "Engine/Display.h"
+#include "Engine/Input.h"
 #include "Engine/Log.h"
 #include "Engine/Paths.h"
 #include "Engine/Scene.h"
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
     bool batch = false;
     for (int i = 1; i < argc; ++i) batch = batch || std::strcmp(argv[i], "-batchmode") == 0;
     if (!batch && !Display::Open({})) Log::Warning("No display: running in batch mode.");
+    // Keyboard and mouse come with the window; gamepads need their own subsystem. Every event
+    // the window pumps goes to the input layer (in batch mode nothing is pumped).
+    if (Display::IsOpen()) Input::Init();
+    Display::SetEventHook([](const void* e) { Input::HandleEvent(e); });
 
     auto scene = Scene::Load([](Scene&) {});
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
@@ -36,6 +41,8 @@ int main(int argc, char** argv) {
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
+        // This frame's key, button and stick states, fixed before anything reads them.
+        Input::BeginFrame();
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
@@ -45,6 +52,8 @@ int main(int argc, char** argv) {
     scene->Quit();
     scene.reset();
     Assets::Clear();  // GPU copies go while the context still exists
+    Display::SetEventHook(nullptr);
+    Input::Shutdown();
     Display::Close();
     return 0;
 }

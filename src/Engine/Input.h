@@ -1,0 +1,38 @@
+#pragma once
+// The input layer: SDL events in, per-frame device states and action maps out.
+//
+// The frame cycle. Events are handed over as they arrive (HandleEvent, which the app hooks
+// to Display's event pump; tests may feed SDL_Event structs directly). Nothing a game reads
+// changes until BeginFrame, which the app loop calls once per frame after pumping events and
+// before Scene::RunFrame: it fixes every device's held / pressed / released states, mouse
+// motion and wheel, gamepad axes, and then re-evaluates every enabled action map. So a press
+// reads as "pressed this frame" through the whole of that frame, in every FixedUpdate (none,
+// one or several) and in Update and LateUpdate alike, and is gone the frame after.
+//
+// Devices: Keyboard.h, Mouse.h, Gamepad.h. Actions: InputAction.h, InputActionMap.h.
+#include <string>
+#include <vector>
+
+namespace Tessaron::Engine::Input {
+
+// Opens SDL's game-controller subsystem (pads already plugged in then arrive as
+// connection events). False, logged, when SDL refuses; keyboard and mouse work regardless.
+bool Init();
+// Closes every pad and forgets all device state (keys up, mouse at the origin).
+void Shutdown();
+
+// One SDL event (a const SDL_Event*). Events the layer does not use are ignored.
+void HandleEvent(const void* sdlEvent);
+
+// Fixes this frame's device states and updates the enabled action maps.
+void BeginFrame();
+
+// ---- Touch points ----------------------------------------------------------------------
+// Not handled yet: the touch-screen work adds this frame's touch points here.
+
+// ---- Typed text ------------------------------------------------------------------------
+// Not collected yet: SDL_TEXTINPUT events are ignored until the text-entry work fills this
+// queue (UTF-8 pieces typed since the previous frame). Until then it is always empty.
+const std::vector<std::string>& TypedTextThisFrame();
+
+}  // namespace Tessaron::Engine::Input
