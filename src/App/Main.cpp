@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "App/StandInScene.h"
 #include "Engine/Assets.h"
 #include "Engine/Display.h"
 #include "Engine/Input.h"
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     if (Display::IsOpen()) Input::Init();
     Display::SetEventHook([](const void* e) { Input::HandleEvent(e); });
 
-    auto scene = Scene::Load([](Scene&) {});
+    auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
     while (!g_quit) {
