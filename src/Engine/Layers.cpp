@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "Engine/StartupHooks.h"
+
 namespace Tessaron::Engine::Layers {
 
 namespace {
@@ -50,5 +52,15 @@ void ResetToDefaults() {
     auto& n = Names();
     for (int i = 6; i < Count; ++i) n[static_cast<size_t>(i)].clear();
 }
+
+void SetupGameLayers() {
+    ResetToDefaults();
+    SetName(Ship, "Ship");
+    SetName(Planet, "Planet");
+    SetName(Debris, "Debris");
+    SetName(Projectile, "Projectile");
+}
+
+TESSARON_BEFORE_SCENE(SetupGameLayers);
 
 }  // namespace Tessaron::Engine::Layers

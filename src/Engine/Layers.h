@@ -17,6 +17,13 @@ uint32_t GetMask(std::initializer_list<std::string_view> names);
 // Layers 0..5 keep their standard names ("Default", "TransparentFX", "Ignore Raycast", "",
 // "Water", "UI"); the game's own ("Ship", "Planet", "Debris", "Projectile", ...) come after.
 void ResetToDefaults();
+// The game's own layers. SetupGameLayers (run before every scene) clears every name past the
+// standard ones and names these, so a test that renamed a layer cannot leak into the next.
+inline constexpr int Ship = 8;
+inline constexpr int Planet = 9;
+inline constexpr int Debris = 10;
+inline constexpr int Projectile = 11;
+void SetupGameLayers();
 }  // namespace Layers
 
 }  // namespace Tessaron::Engine

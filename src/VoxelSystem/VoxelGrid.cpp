@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Engine/Physics.h"
 #include "VoxelSystem/VoxelValidator.h"
 
 namespace Tessaron::VoxelSystem {
@@ -286,6 +287,14 @@ VoxelMassProperties VoxelMass::Compute(const VoxelGrid& grid, float voxelSize) {
     result.centerOfMass = com;
     result.principalInertia = {std::max(ixx, 0.0001f), std::max(iyy, 0.0001f), std::max(izz, 0.0001f)};
     return result;
+}
+
+void VoxelMass::Apply(Engine::RigidBody& body, const VoxelGrid& grid, float voxelSize) {
+    const VoxelMassProperties p = Compute(grid, voxelSize);
+    body.SetMass(p.mass);
+    if (!p.hasDistribution) return;
+    body.SetCenterOfMass(p.centerOfMass);
+    body.SetInertiaTensor(p.principalInertia);
 }
 
 }  // namespace Tessaron::VoxelSystem

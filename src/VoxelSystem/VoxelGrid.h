@@ -13,6 +13,10 @@
 #include "VoxelSystem/VoxelStacks.h"
 #include "VoxelSystem/VoxelTypes.h"
 
+namespace Tessaron::Engine {
+class RigidBody;
+}
+
 namespace Tessaron::VoxelSystem {
 
 // Cells of one kind, walked in cell order (x, then y, then z) so that everything derived from
@@ -115,6 +119,9 @@ struct VoxelMass {
     VoxelMass() = delete;
 
     static VoxelMassProperties Compute(const VoxelGrid& grid, float voxelSize);
+    // Gives the body the grid's mass, centre of mass and inertia. A grid without mass sets
+    // only the mass (0.01): the body keeps its centre and inertia rather than collapse them.
+    static void Apply(Engine::RigidBody& body, const VoxelGrid& grid, float voxelSize);
 };
 
 }  // namespace Tessaron::VoxelSystem

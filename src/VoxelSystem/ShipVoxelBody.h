@@ -1,0 +1,236 @@
+#pragma once
+// The live ship: owns the grid it flies, keeps the rigid body's mass in step with the blocks,
+// keeps one box collider per block, converts between cells and world points, records what
+// the ship started with, and raises the events through which the rest of the game learns
+// what happens to it. Damage, severing, grafting and the block mesh all belong to this one
+// class; each lives in its own source file.
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Engine/Component.h"
+#include "Engine/Event.h"
+#include "Engine/Math.h"
+#include "Engine/Object.h"
+#include "VoxelSystem/VoxelGrid.h"
+#include "VoxelSystem/VoxelStacks.h"
+#include "VoxelSystem/VoxelTypes.h"
+
+namespace Tessaron::Engine {
+class BoxCollider;
+class Collider;
+class Material;
+class Mesh;
+class MeshFilter;
+class MeshRenderer;
+class RigidBody;
+}  // namespace Tessaron::Engine
+
+namespace Tessaron::Dynamics {
+class DebrisPool;
+}
+
+namespace Tessaron::VoxelSystem {
+
+class VoxelChunk;
+
+// What a severed chunk is handed by the ship it left.
+struct ChunkSettings {
+    float shatterSpeed = 3.0f;  // relative impact speed that shatters it, units per second
+    float lifetime = 0.0f;      // seconds until it shatters by itself; 0 means never
+    float spawnGrace = 0.3f;    // seconds after it was made in which collisions are ignored
+    float debrisScatter = 1.5f;  // scatter scale of its cubes when it shatters
+
+    static const ChunkSettings Default;
+};
+inline constexpr ChunkSettings ChunkSettings::Default{3.0f, 0.0f, 0.3f, 1.5f};
+
+// A round winner's starting counts, carried into the ship rebuilt from its damaged grid so
+// that its condition keeps being measured against its first build.
+struct ShipBaseline {
+    int32_t voxels = 0;
+    int32_t crew = 0;
+    int32_t weapons = 0;
+    int32_t value = 0;
+    int32_t energy = 0;
+    bool operator==(const ShipBaseline&) const = default;
+};
+
+class ShipVoxelBody : public Engine::Behaviour {
+public:
+    // Every walk over all blocks goes type by type in this order.
+    static constexpr std::array<VoxelType, 7> SolidTypes{
+        VoxelType::Shell,  VoxelType::Crew, VoxelType::Energy,   VoxelType::Weapon,
+        VoxelType::Thruster, VoxelType::Core, VoxelType::SlaveCrew,
+    };
+    static constexpr Vec3i ForwardCell{0, 1, 0};  // the nose points along +y of the grid
+    static constexpr Vec3 LocalForward{0.0f, 1.0f, 0.0f};
+    static int BaseColorId();  // "_BaseColor"
+    static constexpr float EnergyLaunchScale = 7.0f;
+    static constexpr float FadeBelow = 0.9f;
+    static constexpr float RimBelow = 0.6f;
+    static constexpr float MinimumOpacity = 0.18f;
+
+    // World position, block type, colour: a block turned into a loose cube.
+    static Engine::Event<Vec3, VoxelType, Engine::Color> OnVoxelPopped;
+    // The ship, its world centre of mass, its linear velocity, its radius: a death began.
+    static Engine::Event<ShipVoxelBody*, Vec3, Vec3, float> OnAnyShipDestroyed;
+    static void RaiseVoxelPopped(Vec3 position, VoxelType type, Engine::Color colour);
+
+    // Scene settings of the ship template.
+    std::vector<VoxelTypeDef> typeDefs;
+    float voxelSize = 0.5f;
+    Engine::Handle<Dynamics::DebrisPool> debrisPool;  // none: the pool's instance at each spawn
+    bool registerWithGravity = true;
+    float voxelVisualScale = 0.94f;
+    Engine::Handle<Engine::Material> scorchMaterial;
+    bool breakApartOnDeath = true;
+    float deathScatter = 3.0f;
+    bool breachOnAnyNeighbor = true;
+    bool cascadeCrewBreach = false;
+    bool severDisconnected = true;
+    int minChunkVoxels = 2;
+    float chunkSeparationSpeed = 0.5f;
+    ChunkSettings chunkSettings = ChunkSettings::Default;
+
+    // Instance events; each is raised only when it has subscribers.
+    Engine::Event<Vec3i, Voxel> OnVoxelDestroyed;
+    Engine::Event<Vec3i, Voxel, Vec3> OnDirectHitDestroyed;  // cell, block, hit point
+    Engine::Event<BreachInfo> OnDecompression;
+    Engine::Event<float, Vec3> OnDamaged;  // health taken, world hit point
+    Engine::Event<> OnShipDestroyed;
+    Engine::Event<Vec3i, float, Vec3> OnVoxelHealthChanged;  // cell, new health, hit point
+    Engine::Event<> OnGridRebuilt;
+    Engine::Event<VoxelChunk*> OnChunkSevered;
+    Engine::Event<Vec3i, VoxelType> OnVoxelGrafted;
+
+    ShipVoxelBody();
+    ~ShipVoxelBody() override;
+
+    // Makes the ship from a grid: starting values, colliders, mass, mesh. A bad grid (open
+    // crew, a Core count other than one) is built anyway, with a warning.
+    void Build(std::unique_ptr<VoxelGrid> grid);
+    // Used by the next Build only.
+    void SetBaseline(ShipBaseline baseline) { pendingBaseline = baseline; }
+    // Ignored for Empty and values above 7; null clears the override.
+    void SetTypeMaterial(VoxelType type, Engine::Material* material);
+
+    // Coordinates. The grid is centred on the ship object's origin.
+    Vec3 GridCenterCells() const;
+    Vec3 CellToLocal(Vec3i cell) const;
+    Vec3 CellToWorld(Vec3i cell) const;
+    // The cell is written even when it lies outside the grid (the result says which).
+    bool WorldToCell(Vec3 world, Vec3i& cell) const;
+    // The block a collider of this ship stands for; false (cell zero) for anything else.
+    bool TryGetCell(const Engine::Collider* hitCollider, Vec3i& cell) const;
+
+    // Properties.
+    VoxelGrid* Grid() const { return grid.get(); }  // null before Build
+    Engine::RigidBody* Body() const { return body; }
+    float VoxelSize() const { return voxelSize; }
+    float VoxelVisualScale() const { return voxelVisualScale; }
+    bool IsDestroyed() const { return shipDestroyed; }
+    bool CoreLossIsFatal() const { return coreLossIsFatal; }
+    void SetCoreLossIsFatal(bool fatal) { coreLossIsFatal = fatal; }
+    bool CoreLost() const;
+    Vec3i CellShift() const { return cellShift; }
+    int EnergyReattached() const { return energyReattached; }
+    int GraftedCount() const { return graftedCount; }
+    bool LastDestroyWasDirect() const { return lastDestroyWasDirect; }
+    int WorkingThrusterCount() const;
+    int WorkingWeaponCount() const;
+    bool IsAdrift() const;
+    bool IsCrippled() const;
+    int LivingCrewCount() const;
+    int StartingVoxelCount() const { return startingVoxelCount; }
+    int StartingCrewCount() const { return startingCrewCount; }
+    int StartingWeaponCount() const { return startingWeaponCount; }
+    int StartingValue() const { return startingValue; }
+    bool IsCarriedOver() const { return isCarriedOver; }
+    float ConditionLeft() const;
+    ShipBaseline Baseline() const;
+    float DeathScatter() const { return deathScatter; }
+    void SetDeathScatter(float scatter) { deathScatter = scatter < 0.0f ? 0.0f : scatter; }
+    bool BreachOnAnyNeighbor() const { return breachOnAnyNeighbor; }
+    void SetBreachOnAnyNeighbor(bool v) { breachOnAnyNeighbor = v; }
+    bool CascadeCrewBreach() const { return cascadeCrewBreach; }
+    void SetCascadeCrewBreach(bool v) { cascadeCrewBreach = v; }
+    VoxelSystem::BreachRules BreachRules() const { return VoxelSystem::BreachRules{breachOnAnyNeighbor, cascadeCrewBreach}; }
+
+    // The collider of a cell, or null (read-only view for tests and hit effects).
+    Engine::BoxCollider* ColliderAt(Vec3i cell) const;
+    int ColliderCount() const { return static_cast<int>(colliders.size()); }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    std::vector<VoxelTypeDef> ResolveDefs() const;
+    void AddCollider(Vec3i cell);
+    void RemoveCollider(Vec3i cell);
+    void ClearColliders();
+    void HandleVoxelChanged(Vec3i cell, Voxel voxel);
+    void FlushChanges();
+    void RefreshAfterChange();
+    void StopListening();
+    // The block mesh child; ShipVoxelBodyVisuals.cpp.
+    void EnsureVisual();
+    void RebuildMesh();
+
+    // Run-time state.
+    std::map<Vec3i, Engine::Handle<Engine::BoxCollider>, Engine::CellLess> colliders;
+    std::array<Engine::Handle<Engine::Material>, 7> fallbackMaterials;  // index type - 1
+    std::array<Engine::Handle<Engine::Material>, 7> materialOverrides;  // index type - 1
+    std::vector<Vec3i> cellScratch;
+    std::vector<Vec3i> breachScratch;
+    std::vector<std::vector<Vec3i>> islands;
+    std::vector<VoxelTypeDef> effectiveDefs;  // empty before the first Build
+    Engine::Handle<Engine::MeshFilter> visualFilter;
+    Engine::Handle<Engine::MeshRenderer> visualRenderer;
+    Engine::Handle<Engine::Mesh> mesh;
+    int batchDepth = 0;
+    bool dirtyInBatch = false;
+    bool removedSinceCheck = false;
+    bool shipDestroyed = false;
+    bool scorchDirty = false;
+    bool trimDirty = false;
+    Engine::Color trimColour{0.0f, 0.0f, 0.0f, 0.0f};  // alpha 0: no trim
+    Engine::Handle<Engine::Mesh> trimMesh;
+    Engine::Handle<Engine::MeshRenderer> trimRenderer;
+    bool meshDirty = false;
+    CellSet fadedHull;
+    Engine::Handle<Engine::Mesh> scorchMesh;
+    Engine::Handle<Engine::MeshRenderer> scorchRenderer;
+    std::vector<Vec3> scorchVertices;
+    std::vector<Engine::Color> scorchColours;
+    std::vector<int> scorchTriangles;
+    bool startedWithCore = false;
+    bool directPending = false;
+    Vec3i directCell{0, 0, 0};
+    Vec3 directHitPoint{0.0f};
+    std::unique_ptr<VoxelGrid> grid;
+    Engine::RigidBody* body = nullptr;
+    bool coreLossIsFatal = true;
+    Vec3i cellShift{0, 0, 0};
+    int energyReattached = 0;
+    int startingVoxelCount = 0;
+    int startingCrewCount = 0;
+    int startingWeaponCount = 0;
+    int startingValue = 0;
+    std::optional<ShipBaseline> pendingBaseline;
+    bool isCarriedOver = false;
+    bool lastDestroyWasDirect = false;
+    int graftedCount = 0;
+    std::array<Engine::Handle<Engine::Material>, 16> debrisMaterials;  // index = type value
+    int scorchedCount = 0;
+    int trimSegmentCount = 0;
+
+    Engine::EventToken gridToken = 0;
+};
+
+}  // namespace Tessaron::VoxelSystem
