@@ -197,10 +197,9 @@ bool ShipVoxelBody::TryGetCell(const Collider* hitCollider, Vec3i& cell) const {
     if (!grid || !hitCollider || !body) return false;
     const auto* box = dynamic_cast<const BoxCollider*>(hitCollider);
     if (!box || box->AttachedRigidBody() != body) return false;
-    const Vec3i c = RoundCell(box->Center() / voxelSize + GridCenterCells());
-    if (grid->TypeAt(c) == VoxelType::Empty) return false;
-    cell = c;
-    return true;
+    // Written even when the cell is empty: a caller can still tell where the box sat.
+    cell = RoundCell(box->Center() / voxelSize + GridCenterCells());
+    return grid->TypeAt(cell) != VoxelType::Empty;
 }
 
 // ----- colliders -----

@@ -121,12 +121,14 @@ TEST_F(ShipBodyTest, AsymmetricShipStaysRightAsBlocksGo) {
     ship->Grid()->Set({2, 1, 0}, VoxelType::Shell);
     EXPECT_EQ(ship->ColliderAt({2, 1, 0}), before);
 
-    // The last block gone: only the token mass remains.
+    // The last block gone: only the token mass changes; the centre stays where it was.
     ship->Grid()->Remove({1, 0, 0});
     ship->Grid()->Remove({0, 1, 0});
+    const Vec3 lastCentre = ship->Body()->CenterOfMass();
     ship->Grid()->Remove({2, 1, 0});
     EXPECT_EQ(ship->ColliderCount(), 0);
     EXPECT_NEAR(ship->Body()->Mass(), 0.01f, 1e-7f);
+    EXPECT_EQ(ship->Body()->CenterOfMass(), lastCentre);
 }
 
 TEST_F(ShipBodyTest, ResolveDefsKeepsFixedHealthAndTakesScenePositives) {
@@ -211,6 +213,11 @@ TEST_F(ShipBodyTest, TryGetCellTakesOnlyThisShipsBlockColliders) {
     auto* stray = ship->gameObject().AddComponent<BoxCollider>(ship->CellToLocal({0, 0, 0}), Vec3(Size));
     ship->Grid()->Remove({0, 0, 0});
     EXPECT_FALSE(ship->TryGetCell(stray, cell));
+    EXPECT_EQ(cell, Vec3i(0, 0, 0));
+    auto* strayHigh = ship->gameObject().AddComponent<BoxCollider>(ship->CellToLocal({0, 1, 0}), Vec3(Size));
+    ship->Grid()->Remove({0, 1, 0});
+    EXPECT_FALSE(ship->TryGetCell(strayHigh, cell));
+    EXPECT_EQ(cell, Vec3i(0, 1, 0));  // written, though empty
 }
 
 TEST_F(ShipBodyTest, BadGridsWarnButBuild) {
@@ -256,6 +263,44 @@ TEST_F(ShipBodyTest, CoreLostOnlyForShipsThatStartedWithOne) {
     coreless->Grid()->Remove({0, 0, 0});
     coreless->Grid()->Remove({1, 0, 0});
     EXPECT_FALSE(coreless->CoreLost());
+}
+
+TEST_F(ShipBodyTest, WorkingCountsAndTheirVerdicts) {
+    // Nose up: weapon on top with free space ahead, thruster at the bottom facing down.
+    ShipVoxelBody* ship = MakeShip(*scene, {".W.", "CRC", ".T."});
+    EXPECT_EQ(ship->WorkingThrusterCount(), 1);
+    EXPECT_EQ(ship->WorkingWeaponCount(), 1);
+    EXPECT_FALSE(ship->IsAdrift());
+    EXPECT_FALSE(ship->IsCrippled());
+    EXPECT_EQ(ship->LivingCrewCount(), 2);
+
+    ship->Grid()->Remove({1, 2, 0});  // the weapon
+    EXPECT_EQ(ship->WorkingWeaponCount(), 0);
+    EXPECT_FALSE(ship->IsAdrift());
+    EXPECT_TRUE(ship->IsCrippled());
+    ship->Grid()->Remove({1, 0, 0});  // the thruster
+    EXPECT_TRUE(ship->IsAdrift());
+}
+
+TEST_F(ShipBodyTest, UnbuiltShipReadsZeroAndFalse) {
+    GameObject* go = scene->CreateObject("Bare");
+    auto* ship = go->AddComponent<ShipVoxelBody>();
+    ASSERT_NE(ship->Body(), nullptr);  // a body is added when the object lacks one
+    EXPECT_EQ(ship->Grid(), nullptr);
+    EXPECT_EQ(ship->ConditionLeft(), 0.0f);
+    EXPECT_EQ(ship->WorkingThrusterCount(), 0);
+    EXPECT_EQ(ship->WorkingWeaponCount(), 0);
+    EXPECT_FALSE(ship->IsAdrift());
+    EXPECT_FALSE(ship->IsCrippled());
+    EXPECT_EQ(ship->LivingCrewCount(), 0);
+    EXPECT_FALSE(ship->CoreLost());
+    Vec3i cell;
+    EXPECT_FALSE(ship->WorldToCell(Vec3(0), cell));
+    // A material set before Build waits for it.
+    Material* m = Material::Create(Shader::Find("Standard"));
+    ship->SetTypeMaterial(VoxelType::Core, m);
+    ship->Build(ShipBlueprint::FromRows("Late", {"R"})->ToGrid());
+    EXPECT_EQ(ship->Grid()->GetTypeDef(VoxelType::Core).material.Get(), m);
 }
 
 TEST_F(ShipBodyTest, BaselineCarriesOverForOneBuild) {
