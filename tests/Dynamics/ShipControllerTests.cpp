@@ -196,9 +196,10 @@ TEST_F(ShipControllerTest, AHeldTurnRampsInAndRestartsOnEveryNewDirection) {
         {0.5f, -2.0f, "same direction, softer: the ramp holds"},
         {-1.0f, 0.6f, "reversal: the ramp starts again"},
         {-3.0f, 4.0f * 0.15f + 4.0f * 0.85f * (Dt / 0.15f), "clamped to -1, ramp going on"},
+        {7.0f, -0.6f, "clamped to 1, and a reversal again"},
         {0.0005f, -0.002f, "below the dead band: no direction, full ramp, still a trace of spin"},
-        {1.0f, -0.6f, "the dead band cleared the held time"},
-        {7.0f, -4.0f * ramp(Dt), "clamped to 1"},
+        {1.0f, -0.6f, "the dead band cleared the held time of the same direction"},
+        {1.0f, -4.0f * ramp(Dt), "held on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
