@@ -9,6 +9,7 @@
 #include "Engine/Assets.h"
 #include "Engine/Display.h"
 #include "Engine/Input.h"
+#include "Engine/Keyboard.h"
 #include "Engine/Log.h"
 #include "Engine/Paths.h"
 #include "Engine/Scene.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         }
         // This frame's key, button and stick states, fixed before anything reads them.
         Input::BeginFrame();
+        // Until the screens exist there is nothing for Esc to go back to: it quits.
+        if (Keyboard::Current()->WasPressedThisFrame(Key::Escape)) break;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
