@@ -8,6 +8,7 @@
 #include "Engine/ScreenCapture.h"
 #include "VoxelSystem/ShipVoxelBody.h"
 #include "VoxelSystem/VoxelTypes.h"
+#include "Support/ShipFactory.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -100,6 +101,53 @@ TEST_F(StandInSceneTest, CloseUpShowsHullAndSeatTrim) {
         EXPECT_GT(trimPixels, 50) << ship->gameObject().Name();
         EXPECT_GT(hullPixels, 200) << ship->gameObject().Name();
     }
+}
+
+// A known ship: three block kinds at their screen places, a faded hull block showing the
+// background through it, and the seat trim round the hull.
+TEST_F(StandInSceneTest, KnownShipDrawsKindsFadedHullAndTrim) {
+    if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    scene = Scene::Load({});
+    GameObject* camObj = scene->CreateObject("Main Camera");
+    camObj->transform().SetPosition({0, 0, -20});
+    Camera* cam = camObj->AddComponent<Camera>();
+    cam->SetOrthographicSize(2.0f);
+    const Color background(0.05f, 0.05f, 0.05f);
+    cam->SetBackgroundColor(background);
+    // Rows from the nose down; the grid is centred, so cell (1, 1) sits on the origin.
+    auto* ship = Testing::MakeShip(*scene, {"SWS", "SRS", "SSS"});
+    ship->SetTrim(VoxelSystem::VoxelPalette::TrimForPlayer(0));
+    const Vec3i faded{0, 0, 0};  // bottom-left hull block
+    auto& voxel = ship->Grid()->At(faded);
+    const float old = voxel.health;
+    voxel.health = 3.0f;
+    ship->NoteHullDamage(faded, old);
+    scene->RunFrame(1.0f / 60.0f);
+    scene->RunFrame(1.0f / 60.0f);
+    ASSERT_TRUE(ship->IsFaded(faded));
+    Image img = ScreenCapture::ReadScreen();
+    img.WritePng("known_ship.png");
+
+    auto at = [&](Vec3i cell) {
+        Vec3 p = cam->WorldToScreenPoint(ship->CellToWorld(cell));
+        return img.AtBottomUp(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    using VoxelSystem::VoxelPalette;
+    // Lit blocks are never brighter than their colour; hue decides.
+    Color weapon = at({1, 2, 0}), core = at({1, 1, 0}), hull = at({2, 0, 0});
+    EXPECT_GT(weapon.r, weapon.g + 0.3f);
+    EXPECT_GT(core.b, core.r + 0.3f);
+    EXPECT_LT(Diff(hull, VoxelPalette::Shell), 0.25f);
+    Color fadedPixel = at(faded);
+    EXPECT_GT(Diff(fadedPixel, hull), 0.03f) << "the faded block is not drawn as a solid hull block";
+    EXPECT_GT(Diff(fadedPixel, background), 0.03f) << "but something of it is drawn";
+    // The trim runs along the hull's outline, half a cell out from a border block's centre.
+    Vec3 edge = cam->WorldToScreenPoint(ship->CellToWorld({2, 1, 0}) + Vec3(ship->VoxelSize() * 0.5f, 0, 0));
+    int trimHits = 0;
+    for (int dx = -4; dx <= 4; ++dx)
+        if (Diff(img.AtBottomUp(static_cast<int>(edge.x) + dx, static_cast<int>(edge.y)), VoxelPalette::TrimForPlayer(0)) < 0.35f)
+            ++trimHits;
+    EXPECT_GT(trimHits, 0);
 }
 
 }  // namespace
