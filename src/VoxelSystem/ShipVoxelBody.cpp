@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Dynamics/GravityWell.h"
+#include "Dynamics/ShipPower.h"
 #include "Engine/GameObject.h"
 #include "Engine/Log.h"
 #include "Engine/Material.h"
@@ -286,8 +287,9 @@ float ShipVoxelBody::ConditionLeft() const {
 }
 
 ShipBaseline ShipVoxelBody::Baseline() const {
-    // The energy component (which owns the starting energy) is not on ships yet: energy 0.
-    return ShipBaseline{startingVoxelCount, startingCrewCount, startingWeaponCount, startingValue, 0};
+    const auto* power = GetComponent<Dynamics::ShipPower>();
+    return ShipBaseline{startingVoxelCount, startingCrewCount, startingWeaponCount, startingValue,
+                        power ? power->StartingEnergy() : 0};
 }
 
 }  // namespace Tessaron::VoxelSystem

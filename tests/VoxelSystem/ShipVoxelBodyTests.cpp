@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Dynamics/ShipPower.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +329,11 @@ TEST_F(ShipBodyTest, BaselineCarriesOverForOneBuild) {
     EXPECT_FLOAT_EQ(ship->ConditionLeft(), 1.0f);
     ship->Grid()->Remove({1, 1, 0});  // the weapon
     EXPECT_LT(ship->ConditionLeft(), 1.0f);
+
+    // With an energy component on the object, the baseline carries its starting energy.
+    auto* power = ship->gameObject().AddComponent<Dynamics::ShipPower>();
+    power->SetStartingEnergy(6);
+    EXPECT_EQ(ship->Baseline().energy, 6);
 }
 
 TEST_F(ShipBodyTest, BuildRaisesGridRebuiltOnceWithEverythingInPlace) {
