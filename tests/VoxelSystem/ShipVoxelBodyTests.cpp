@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "Dynamics/ShipPower.h"
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Dynamics/GravityWell.h"
+#include "Dynamics/ShipPower.h"
 #include "Engine/GameObject.h"
 #include "Engine/Log.h"
 #include "Engine/Material.h"
