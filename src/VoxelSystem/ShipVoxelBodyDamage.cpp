@@ -6,16 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "Dynamics/DebrisPool.h"
 #include "Engine/GameObject.h"
 #include "Engine/Physics.h"
 #include "Engine/Transform.h"
 #include "Net/NetAuthority.h"
 #include "VoxelSystem/ShipVoxelBody.h"
 #include "VoxelSystem/VoxelValidator.h"
-#if __has_include("Dynamics/DebrisPool.h")
-#include "Dynamics/DebrisPool.h"
-#define TESSARON_HAS_DEBRIS_POOL 1
-#endif
 
 namespace Tessaron::VoxelSystem {
 
@@ -205,7 +202,6 @@ BreachInfo ShipVoxelBody::ComputeBreach(Vec3i cell, const Voxel& block, Vec3 hit
 void ShipVoxelBody::SpawnDebris(Vec3 worldPos, VoxelType type, Vec3 linearVelocity, Vec3 angularVelocity,
                                 Vec3 outward, float scatterScale, Vec3i cell) {
     if (OnVoxelPopped.HasSubscribers()) OnVoxelPopped.Raise(worldPos, type, PoppedColourOf(type));
-#ifdef TESSARON_HAS_DEBRIS_POOL
     Dynamics::DebrisPool* pool = debrisPool ? debrisPool.Get() : Dynamics::DebrisPool::Instance();
     if (!pool) return;
     Dynamics::DebrisPiece* piece = pool->Spawn(worldPos, transform().Rotation(), voxelSize, CubeMaterialOf(type),
@@ -213,13 +209,6 @@ void ShipVoxelBody::SpawnDebris(Vec3 worldPos, VoxelType type, Vec3 linearVeloci
     // Kept in build coordinates, so that scooping it back finds the old socket even after
     // grafts have grown the grid.
     if (piece && type == VoxelType::Energy) Dynamics::DebrisPool::TagOrigin(piece, this, cell - cellShift);
-#else
-    (void)linearVelocity;
-    (void)angularVelocity;
-    (void)outward;
-    (void)scatterScale;
-    (void)cell;
-#endif
 }
 
 // ----- batches -----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Dynamics/DebrisPool.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ToroidalWrap.h"
 #include "Engine/GameObject.h"
@@ -15,10 +16,6 @@
 #include "Engine/Time.h"
 #include "Engine/Transform.h"
 #include "Match/WrapGhost.h"
-#if __has_include("Dynamics/DebrisPool.h")
-#include "Dynamics/DebrisPool.h"
-#define TESSARON_HAS_DEBRIS_POOL 1
-#endif
 
 namespace Tessaron::VoxelSystem {
 
@@ -101,11 +98,7 @@ void VoxelChunk::Initialize(std::unique_ptr<VoxelGrid> chunkGrid, float size, fl
     grid = std::move(chunkGrid);
     voxelSize = size;
     materials.assign(typeMaterials.begin(), typeMaterials.end());
-#ifdef TESSARON_HAS_DEBRIS_POOL
     debrisPool = pool;
-#else
-    (void)pool;
-#endif
     settings = chunkSettings;
     spawnTime = Time::FixedTime();
     if (!grid) return;
@@ -141,7 +134,6 @@ void VoxelChunk::Shatter() {
     if (shattered) return;
     shattered = true;
 
-#ifdef TESSARON_HAS_DEBRIS_POOL
     Dynamics::DebrisPool* pool = debrisPool ? debrisPool.Get() : Dynamics::DebrisPool::Instance();
     if (pool && grid && body) {
         const Vec3 com = body->WorldCenterOfMass();
@@ -163,7 +155,6 @@ void VoxelChunk::Shatter() {
             }
         }
     }
-#endif
     Object::Destroy(&gameObject());
 }
 

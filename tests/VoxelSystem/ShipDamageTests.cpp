@@ -266,3 +266,176 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ----- breaches -----
+
+struct BreachCase {
+    const char* name;
+    bool anyNeighbor;
+    bool cascade;
+    Vec3i destroyed;
+    std::vector<Vec3i> crewLeft;
+};
+
+class BreachTest : public ShipDamageTest, public ::testing::WithParamInterface<BreachCase> {};
+
+// Row y = 0: hull (0), Crew (1), Crew (2), hull (3), Core (4); Crew (0, 1) above the hull and a
+// far Crew (4, 1) keep the ship alive.
+TEST_P(BreachTest, RulesDecideWhichCrewDie) {
+    const BreachCase& bc = GetParam();
+    ShipVoxelBody* ship = MakeShip(*scene, {"CSSSC", "SCCSR"}, ShipOptions{.beforeBuild = [&](ShipVoxelBody& s) {
+                                               s.SetBreachOnAnyNeighbor(bc.anyNeighbor);
+                                               s.SetCascadeCrewBreach(bc.cascade);
+                                           }});
+    ship->DestroyVoxel(bc.destroyed, ship->CellToWorld(bc.destroyed));
+    std::vector<Vec3i> crew(ship->Grid()->CellsOfType(VoxelType::Crew).begin(),
+                            ship->Grid()->CellsOfType(VoxelType::Crew).end());
+    EXPECT_EQ(crew, bc.crewLeft);
+    EXPECT_FALSE(ship->IsDestroyed());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BreachTest,
+    ::testing::Values(
+        // The hull at (0, 0) touches Crew (1, 0) and (0, 1).
+        BreachCase{"HullKillsTheCrewBesideIt", true, false, {0, 0, 0}, {{2, 0, 0}, {4, 1, 0}}},
+        BreachCase{"NoBreachOnNeighboursKillsNone", false, false, {0, 0, 0}, {{0, 1, 0}, {1, 0, 0}, {2, 0, 0}, {4, 1, 0}}},
+        // Losing Crew (1, 0) takes its crew neighbour (2, 0) only when breaches cascade.
+        BreachCase{"CrewLossDoesNotCascade", true, false, {1, 0, 0}, {{0, 1, 0}, {2, 0, 0}, {4, 1, 0}}},
+        BreachCase{"CrewLossCascades", true, true, {1, 0, 0}, {{0, 1, 0}, {4, 1, 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShipDamageTest, BreachVentsThroughTheFaceTowardTheHole) {
+    ShipVoxelBody* ship = MakeShip(*scene, {"SSSC", "SCSR"});
+    std::vector<BreachInfo> breaches;
+    ship->OnDecompression.Subscribe([&](BreachInfo b) { breaches.push_back(b); });
+    // The hull (2, 0) goes: Crew (1, 0) dies of it, its hit point the hull's centre, so it
+    // vents through its +x face, the one that now opens onto the hole.
+    ship->DestroyVoxel({2, 0, 0}, ship->CellToWorld({2, 0, 0}));
+    ASSERT_EQ(breaches.size(), 1u);
+    EXPECT_EQ(breaches[0].cell, Vec3i(1, 0, 0));
+    EXPECT_EQ(breaches[0].type, VoxelType::Crew);
+    EXPECT_EQ(breaches[0].localNormal, Vec3(1, 0, 0));
+    const Vec3 face = ship->CellToWorld({1, 0, 0}) + Vec3(0.25f, 0, 0);
+    EXPECT_NEAR(glm::length(breaches[0].worldPosition - face), 0.0f, 1e-5f);
+}
+
+// ----- when a ship is out -----
+
+enum class CoreAction { DestroyLink, BlastLink, BatchedLink, DestroyCore };
+
+struct CoreCase {
+    const char* name;
+    const char* row;  // Crew (0) and (1), hull (2) and (3), then (4)
+    CoreAction action;
+    bool coreLossIsFatal;
+    bool deadAfter;
+    bool coreLost;
+};
+
+class CoreLossTest : public ShipDamageTest, public ::testing::WithParamInterface<CoreCase> {};
+
+// Destroying the hull (3, 0) cuts the Core (4, 0) off from the crew; it leaves as a cube when
+// the batch that removed the hull closes.
+TEST_P(CoreLossTest, CoreCutOffOrLost) {
+    const CoreCase& cc = GetParam();
+    ShipVoxelBody* ship = MakeShip(*scene, {cc.row});
+    ship->SetCoreLossIsFatal(cc.coreLossIsFatal);
+    const Vec3i link{3, 0, 0};
+    switch (cc.action) {
+        case CoreAction::DestroyLink: ship->DestroyVoxel(link, ship->CellToWorld(link)); break;
+        case CoreAction::BlastLink: ship->ApplyBlast(link, 30.0f, 0.0f, ship->CellToWorld(link)); break;
+        case CoreAction::BatchedLink:
+            ship->BeginBatch();
+            ship->DestroyVoxel(link, ship->CellToWorld(link));
+            ship->EndBatch();
+            break;
+        case CoreAction::DestroyCore: ship->DestroyVoxel({4, 0, 0}, ship->CellToWorld({4, 0, 0})); break;
+    }
+    EXPECT_EQ(ship->Grid()->TypeAt({4, 0, 0}), VoxelType::Empty);
+    EXPECT_EQ(ship->IsDestroyed(), cc.deadAfter);
+    EXPECT_EQ(ship->CoreLost(), cc.coreLost);
+
+    if (!cc.deadAfter && cc.coreLost && cc.coreLossIsFatal) {
+        // Weighed at the next destroyed block: the hull (2, 0) goes, a Crew is left, and the
+        // missing Core kills the ship.
+        ship->DestroyVoxel({2, 0, 0}, ship->CellToWorld({2, 0, 0}));
+        EXPECT_TRUE(ship->IsDestroyed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CoreLossTest,
+    ::testing::Values(CoreCase{"StandaloneDestroyKillsAtOnce", "CCSSR", CoreAction::DestroyLink, true, true, true},
+                      CoreCase{"InsideAShotTheShipLivesOn", "CCSSR", CoreAction::BlastLink, true, false, true},
+                      CoreCase{"InsideAnOuterBatchTheShipLivesOn", "CCSSR", CoreAction::BatchedLink, true, false, true},
+                      CoreCase{"CoreDestroyedKills", "CCSSR", CoreAction::DestroyCore, true, true, true},
+                      CoreCase{"CoreLossNotFatal", "CCSSR", CoreAction::DestroyCore, false, false, true},
+                      CoreCase{"BuiltWithoutCore", "CCSSS", CoreAction::DestroyLink, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShipDamageTest, KillDiesOnceAndBreaksTheShipApart) {
+    GameObject* bare = scene->CreateObject("Unbuilt");
+    bare->AddComponent<RigidBody>();
+    auto* unbuilt = bare->AddComponent<ShipVoxelBody>();
+    unbuilt->Kill();  // before Build: nothing
+    EXPECT_FALSE(unbuilt->IsDestroyed());
+
+    ShipVoxelBody* ship = MakeShip(*scene, {"SSS", "SCR"});
+    EventTrace trace;
+    trace.Attach(*ship);
+    ship->Kill();
+    ship->Kill();
+    std::vector<std::string> expected{"AnyShipDestroyed 0.750", "ShipDestroyed"};
+    for (const char* t : {"Shell", "Shell", "Shell", "Shell", "Crew", "Core"}) expected.push_back(std::string("Popped ") + t);
+    expected.push_back("GridRebuilt");
+    EXPECT_EQ(trace.lines, expected);
+    EXPECT_TRUE(ship->IsDestroyed());
+    EXPECT_EQ(ship->Grid()->Count(), 0);
+    EXPECT_FALSE(ship->gameObject().ActiveSelf());
+}
+
+TEST_F(ShipDamageTest, WithoutBreakingApartADeadShipStillTakesDamageButDiesOnce) {
+    ShipVoxelBody* ship = MakeShip(*scene, {"SSS", "SCR"},
+                                   ShipOptions{.beforeBuild = [](ShipVoxelBody& s) { s.breakApartOnDeath = false; }});
+    int deaths = 0;
+    ship->OnShipDestroyed.Subscribe([&] { ++deaths; });
+    ship->DestroyVoxel({1, 0, 0}, ship->CellToWorld({1, 0, 0}));  // the only Crew
+    EXPECT_TRUE(ship->IsDestroyed());
+    EXPECT_TRUE(ship->gameObject().ActiveSelf());
+    ship->DestroyVoxel({2, 0, 0}, ship->CellToWorld({2, 0, 0}));  // the Core as well
+    EXPECT_EQ(ship->Grid()->TypeAt({2, 0, 0}), VoxelType::Empty);
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(ShipDamageTest, BatchesNestAndAnUnmatchedCloseStaysAtZero) {
+    ShipVoxelBody* ship = MakeShip(*scene, {"SSSS", "SSCR"});
+    int rebuilt = 0;
+    ship->OnGridRebuilt.Subscribe([&] { ++rebuilt; });
+
+    ship->EndBatch();  // nothing waiting: no flush
+    EXPECT_EQ(ship->BatchDepth(), 0);
+    EXPECT_EQ(rebuilt, 0);
+
+    ship->BeginBatch();
+    ship->BeginBatch();
+    ship->DestroyVoxel({0, 1, 0}, Vec3(0.0f));
+    ship->DestroyVoxel({1, 1, 0}, Vec3(0.0f));
+    ship->EndBatch();
+    EXPECT_EQ(rebuilt, 0);
+    ship->EndBatch();
+    EXPECT_EQ(rebuilt, 1);
+
+    // A change made outside any batch flushes at once; a close without an open then finds
+    // nothing waiting.
+    ship->Grid()->At({0, 0, 0}).health = 1.0f;
+    ship->ApplyDamage({0, 0, 0}, 1.0f, Vec3(0.0f));
+    EXPECT_EQ(rebuilt, 2);
+    ship->EndBatch();
+    EXPECT_EQ(ship->BatchDepth(), 0);
+    EXPECT_EQ(rebuilt, 2);
+}
+
+}  // namespace
