@@ -22,9 +22,11 @@ VoxelConnectivity::Island VoxelConnectivity::TakeList() {
 }
 
 int VoxelConnectivity::FindSevered(const VoxelGrid& grid, std::vector<Island>& islands) {
-    for (Island& list : islands) {
-        list.clear();
-        spareLists.push_back(std::move(list));
+    // Handed back last first, so that the next fill takes the lists out in their old order
+    // and a repeated cut reuses lists that are already large enough.
+    for (size_t i = islands.size(); i-- > 0;) {
+        islands[i].clear();
+        spareLists.push_back(std::move(islands[i]));
     }
     islands.clear();
 
@@ -64,6 +66,8 @@ int VoxelConnectivity::FindSevered(const VoxelGrid& grid, std::vector<Island>& i
             islands.push_back(std::move(list));
         }
     }
+    // Room to take every list back at the next fill, made now while this one allocates anyway.
+    spareLists.reserve(spareLists.size() + islands.size());
     return static_cast<int>(islands.size());
 }
 
