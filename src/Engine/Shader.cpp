@@ -54,6 +54,13 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Registry() {
     }();
     return shaders;
 }
+
+// A replaced or unregistered shader stays alive (materials may point at it) but is no longer
+// found.
+std::vector<std::unique_ptr<Shader>>& Retired() {
+    static std::vector<std::unique_ptr<Shader>> retired;
+    return retired;
+}
 }  // namespace
 
 Shader::Shader(ShaderDesc desc) : Object(desc.name), desc_(std::move(desc)), serial_(g_nextSerial++) {
@@ -91,13 +98,20 @@ Shader* Shader::Register(ShaderDesc desc) {
         Log::Error("A shader needs a name to be registered.");
         return nullptr;
     }
-    // A replaced shader stays alive (materials may point at it) but is no longer found.
-    static std::vector<std::unique_ptr<Shader>> retired;
     auto it = r.find(name);
-    if (it != r.end()) retired.push_back(std::move(it->second));
+    if (it != r.end()) Retired().push_back(std::move(it->second));
     auto& slot = r[name];
     slot = std::make_unique<Shader>(std::move(desc));
     return slot.get();
+}
+
+bool Shader::Unregister(std::string_view name) {
+    auto& r = Registry();
+    auto it = r.find(name);
+    if (it == r.end()) return false;
+    Retired().push_back(std::move(it->second));
+    r.erase(it);
+    return true;
 }
 
 void Shader::DoDestroy(bool) { Log::Warning("Shaders live for the whole run; Destroy ignored.", this); }

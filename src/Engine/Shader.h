@@ -61,6 +61,10 @@ public:
     static Shader* FindFirst(std::initializer_list<std::string_view> names);
     // Adds or replaces a shader by its name; returns it.
     static Shader* Register(ShaderDesc desc);
+    // Takes a shader out of the registry: Find answers null for its name from then on, as in
+    // a build that ships without it. Materials made from it keep working. False when no
+    // shader has the name.
+    static bool Unregister(std::string_view name);
 
     const ShaderDesc& Desc() const { return desc_; }
     BlendMode Blend() const { return desc_.blend; }

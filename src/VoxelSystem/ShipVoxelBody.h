@@ -14,7 +14,9 @@
 #include "Engine/Event.h"
 #include "Engine/Math.h"
 #include "Engine/Object.h"
+#include "VoxelSystem/HullOverlay.h"
 #include "VoxelSystem/VoxelGrid.h"
+#include "VoxelSystem/VoxelMesher.h"
 #include "VoxelSystem/VoxelStacks.h"
 #include "VoxelSystem/VoxelTypes.h"
 #include "VoxelSystem/VoxelConnectivity.h"
@@ -164,11 +166,39 @@ public:
     Engine::BoxCollider* ColliderAt(Vec3i cell) const;
     int ColliderCount() const { return static_cast<int>(colliders.size()); }
 
+    // Drawing; ShipVoxelBodyVisuals.cpp.
+    // The block material of a kind: the scene's or SetTypeMaterial's, else this ship's own
+    // plain one, made on first use. Null for Empty and values above 7.
+    Engine::Material* MaterialOf(VoxelType type) { return GetMaterial(type); }
+    // The material's "_BaseColor", else the palette colour of the kind.
+    Color ColorOf(VoxelType type);
+    // Materials of the loose cubes this ship's blocks leave; values of 16 or more are ignored.
+    void SetDebrisMaterial(VoxelType type, Engine::Material* material);
+    // The cube material set for the kind, else its block material.
+    Engine::Material* DebrisMaterialOf(VoxelType type);
+    // The seat's trim colour; alpha 0 or less draws no trim.
+    void SetTrim(Color colour);
+    Color TrimColor() const { return trimColour; }
+    Engine::MeshRenderer* ScorchRenderer() const { return scorchRenderer.Get(); }
+    Engine::MeshRenderer* TrimRenderer() const { return trimRenderer.Get(); }
+    int ScorchedCount() const { return scorchedCount; }
+    int TrimSegmentCount() const { return trimSegmentCount; }
+    // A damaged hull block the overlay draws in place of the block mesh.
+    bool IsFaded(Vec3i cell) const { return fadedHull.contains(cell); }
+    static int ScorchStage(float health, float maxHealth) { return HullOverlay::ScorchStage(health, maxHealth); }
+    static float HullOpacity(float health, float maxHealth) { return HullOverlay::HullOpacity(health, maxHealth); }
+    static float RimStrength(float health, float maxHealth) { return HullOverlay::RimStrength(health, maxHealth); }
+    // The hull look after a block's health was written in place (no grid event): a Shell block
+    // that has just faded marks the block mesh, one already faded that lost more marks only
+    // the overlay. Both are redrawn after the frame.
+    void NoteHullDamage(Vec3i cell, float oldHealth);
+
 protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
 private:
     std::vector<VoxelTypeDef> ResolveDefs() const;
@@ -217,6 +247,13 @@ private:
     // The block mesh child; ShipVoxelBodyVisuals.cpp.
     void EnsureVisual();
     void RebuildMesh();
+    void RebuildScorch();
+    void RebuildTrim();
+    // Makes an overlay child on first need; false when no overlay material can be had.
+    bool EnsureOverlay(const char* name, Engine::Handle<Engine::Mesh>& overlayMesh,
+                       Engine::Handle<Engine::MeshRenderer>& overlayRenderer);
+    Engine::Material* GetMaterial(VoxelType type);
+    std::vector<Engine::Material*> CurrentMaterials();
 
     // Run-time state.
     std::map<Vec3i, Engine::Handle<Engine::BoxCollider>, Engine::CellLess> colliders;
@@ -224,6 +261,7 @@ private:
     std::array<Engine::Handle<Engine::Material>, 7> materialOverrides;  // index type - 1
     std::vector<Vec3i> cellScratch;
     std::vector<Vec3i> breachScratch;
+    VoxelMesher mesher;
     std::vector<std::vector<Vec3i>> islands;
     std::vector<VoxelTypeDef> effectiveDefs;  // empty before the first Build
     Engine::Handle<Engine::MeshFilter> visualFilter;
@@ -242,9 +280,7 @@ private:
     CellSet fadedHull;
     Engine::Handle<Engine::Mesh> scorchMesh;
     Engine::Handle<Engine::MeshRenderer> scorchRenderer;
-    std::vector<Vec3> scorchVertices;
-    std::vector<Engine::Color> scorchColours;
-    std::vector<int> scorchTriangles;
+    OverlayBuffers overlayScratch;  // shared by both overlays
     bool startedWithCore = false;
     bool directPending = false;
     Vec3i directCell{0, 0, 0};

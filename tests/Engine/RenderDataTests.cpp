@@ -100,6 +100,21 @@ TEST(RenderShader, RegisteredShaderIsFoundAndReplacesByName) {
     EXPECT_EQ(m.GetShader(), s);  // the material keeps the shader it was made with
 }
 
+TEST(RenderShader, UnregisteredShaderIsMissingButItsMaterialsKeepIt) {
+    ShaderDesc d;
+    d.name = "Test/Unregistered";
+    Shader* s = Shader::Register(d);
+    Material m(s, "m");
+    EXPECT_TRUE(Shader::Unregister("Test/Unregistered"));
+    EXPECT_EQ(Shader::Find("Test/Unregistered"), nullptr);
+    EXPECT_EQ(Shader::FindFirst({"Test/Unregistered", Shader::Unlit}), Shader::Find(Shader::Unlit));
+    EXPECT_EQ(m.GetShader(), s);
+    EXPECT_EQ(m.GetShader()->Desc().name, "Test/Unregistered");
+    EXPECT_FALSE(Shader::Unregister("Test/Unregistered"));
+    EXPECT_NE(Shader::Register(d), nullptr);
+    EXPECT_NE(Shader::Find("Test/Unregistered"), nullptr);
+}
+
 TEST(RenderMaterial, ValuesDefaultsKeywordsQueueAndCopies) {
     Material m(Shader::Find(Shader::Lit), "Voxel_Crew");
     EXPECT_TRUE(m.HasProperty("_BaseColor"));

@@ -1,0 +1,154 @@
+// The live ship body at the size of a big ship (150 blocks): Build from a grid, one block lost
+// through the change handler (collider out, mass re-applied, block mesh rebuilt), and one
+// fixed step of two such ships closing on each other with 64 loose cubes falling onto them.
+//
+// No built-in design is that large, so the biggest one (Bastion Custom) is armoured out: rings
+// of Shell are laid round its outline, in cell order, until it holds 150 blocks.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Engine/GameObject.h"
+#include "Engine/Layers.h"
+#include "Engine/Physics.h"
+#include "Engine/Scene.h"
+#include "VoxelSystem/ShipBlueprint.h"
+#include "VoxelSystem/ShipPresets.h"
+#include "VoxelSystem/ShipVoxelBody.h"
+
+using namespace Tessaron::Engine;
+using namespace Tessaron::VoxelSystem;
+
+namespace {
+
+constexpr int ShipBlocks = 150;
+constexpr int LooseCubes = 64;
+constexpr int ResetEvery = 200;  // steps before the scene is put back, so it keeps colliding
+constexpr float Cell = 0.5f;
+
+std::unique_ptr<ShipBlueprint> BigShip() {
+    auto design = ShipPresets::BastionCustom();
+    while (design->Count() < ShipBlocks) {
+        std::vector<Vec2i> ring;
+        for (const auto& [cell, type] : design->Cells()) {
+            for (Vec2i d : {Vec2i(1, 0), Vec2i(-1, 0), Vec2i(0, 1), Vec2i(0, -1)}) {
+                const Vec2i n = cell + d;
+                if (design->TypeAt(n) == VoxelType::Empty) ring.push_back(n);
+            }
+        }
+        std::sort(ring.begin(), ring.end(), [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        for (Vec2i n : ring) {
+            if (design->Count() >= ShipBlocks) break;
+            design->Set(n, VoxelType::Shell);
+        }
+    }
+    return design;
+}
+
+ShipVoxelBody* MakeShip(Scene& scene, const ShipBlueprint& design, Vec3 position) {
+    GameObject* go = scene.CreateObject("Ship");
+    go->SetLayer(Layers::Ship);
+    go->transform().SetPosition(position);
+    go->AddComponent<RigidBody>();
+    auto* ship = go->AddComponent<ShipVoxelBody>();
+    ship->Build(design.ToGrid());
+    return ship;
+}
+
+// As at spawn: a fresh ship object built from its design's grid.
+void BM_ShipBuild(benchmark::State& state) {
+    auto scene = Scene::Load(nullptr);
+    const auto design = BigShip();
+    int blocks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* go = scene->CreateObject("Ship");
+        go->SetLayer(Layers::Ship);
+        go->AddComponent<RigidBody>();
+        auto* ship = go->AddComponent<ShipVoxelBody>();
+        auto grid = design->ToGrid();
+        state.ResumeTiming();
+        ship->Build(std::move(grid));
+        state.PauseTiming();
+        blocks = ship->Grid()->Count();
+        Object::Destroy(go);
+        scene->RunFixedStep();
+        scene->RunFrame(0.0f);  // carries out the destroy
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+void BM_ShipBlockRemoval(benchmark::State& state) {
+    auto scene = Scene::Load(nullptr);
+    const auto design = BigShip();
+    ShipVoxelBody* ship = MakeShip(*scene, *design, Vec3(0.0f));
+    // A hull block of the armour: losing it severs nothing and leaves the stacks alone.
+    const Vec3i cell = *ship->Grid()->CellsOfType(VoxelType::Shell).begin();
+    for (auto _ : state) {
+        ship->Grid()->Remove(cell);
+        state.PauseTiming();
+        ship->Grid()->Set(cell, VoxelType::Shell);
+        scene->RunFrame(0.0f);
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(ship->ColliderCount());
+}
+
+void BM_TwoShipsAndCubesStep(benchmark::State& state) {
+    auto scene = Scene::Load(nullptr);
+    const auto design = BigShip();
+    Vec2i lo, hi;
+    design->TryGetBounds(lo, hi);
+    const float halfWidth = static_cast<float>(hi.x - lo.x + 1) * Cell * 0.5f;
+
+    struct Start {
+        Vec3 position;
+        Vec3 velocity;
+    };
+    std::vector<Start> starts;
+    std::vector<RigidBody*> bodies;
+    starts.push_back({Vec3(-halfWidth - 0.7f, 0.0f, 0.0f), Vec3(3.0f, 0.0f, 0.0f)});
+    starts.push_back({Vec3(halfWidth + 0.7f, 0.3f, 0.0f), Vec3(-3.0f, 0.0f, 0.0f)});
+    for (int i = 0; i < 2; ++i) bodies.push_back(MakeShip(*scene, *design, starts[static_cast<size_t>(i)].position)->Body());
+    for (int i = 0; i < LooseCubes; ++i) {
+        const float x = -halfWidth + static_cast<float>(i % 8) * (2.0f * halfWidth / 7.0f);
+        const float y = 6.0f + static_cast<float>(i / 8) * 1.1f;
+        starts.push_back({Vec3(x, y, 0.0f), Vec3(0.3f * static_cast<float>((i % 5) - 2), -2.5f, 0.0f)});
+        GameObject* go = scene->CreateObject("Debris");
+        go->SetLayer(Layers::Debris);
+        go->transform().SetPosition(starts.back().position);
+        auto* rb = go->AddComponent<RigidBody>();
+        go->AddComponent<BoxCollider>(Vec3(0.0f), Vec3(Cell));
+        rb->SetMass(0.1f);
+        bodies.push_back(rb);
+    }
+    auto reset = [&] {
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            bodies[i]->SetPosition(starts[i].position);
+            bodies[i]->SetRotation(QuatFromZ(0));
+            bodies[i]->SetLinearVelocity(starts[i].velocity);
+            bodies[i]->SetAngularVelocity(Vec3(0.0f));
+        }
+    };
+    reset();
+    int steps = 0;
+    for (auto _ : state) {
+        scene->RunFixedStep();
+        if (++steps % ResetEvery == 0) {
+            state.PauseTiming();
+            reset();
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(bodies[0]->Position());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShipBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBlockRemoval)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwoShipsAndCubesStep)->Unit(benchmark::kMicrosecond);
