@@ -236,10 +236,6 @@ private:
     void BreakApart();
     void SeverDisconnected();
     void Detach(const std::vector<Vec3i>& island);
-    // Stand-ins for the drawing side's colours and materials of loose cubes and chunks.
-    Color PoppedColourOf(VoxelType type);
-    Engine::Material* CubeMaterialOf(VoxelType type);
-    std::vector<Engine::Material*> ChunkMaterials();
 
     VoxelConnectivity connectivity;
     void RefreshAfterChange();

@@ -43,17 +43,8 @@ void ShipVoxelBody::ApplyDamage(Vec3i cell, float amount, Vec3 hitWorldPos) {
     block.health = newHealth;  // in place: no grid change, no grid event
     const float taken = std::min(amount, std::max(oldHealth, 0.0f));
 
-    if (newHealth > 0.0f && taken > 0.0f && block.type == VoxelType::Shell) {
-        const float maxHealth = grid->GetTypeDef(VoxelType::Shell).maxHealth;
-        if (maxHealth > 0.0f && newHealth / maxHealth <= FadeBelow) {
-            // Once faded the overlay draws the block, so only its first fading changes the
-            // block mesh; later losses only deepen the overlay.
-            if (oldHealth / maxHealth <= FadeBelow)
-                scorchDirty = true;
-            else
-                meshDirty = true;
-        }
-    }
+    // A damaged hull block may fade out of the block mesh into the overlay.
+    if (taken > 0.0f) NoteHullDamage(cell, oldHealth);
 
     if (taken > 0.0f && OnDamaged.HasSubscribers()) OnDamaged.Raise(taken, hitWorldPos);
     if (newHealth <= 0.0f) {
@@ -201,10 +192,10 @@ BreachInfo ShipVoxelBody::ComputeBreach(Vec3i cell, const Voxel& block, Vec3 hit
 
 void ShipVoxelBody::SpawnDebris(Vec3 worldPos, VoxelType type, Vec3 linearVelocity, Vec3 angularVelocity,
                                 Vec3 outward, float scatterScale, Vec3i cell) {
-    if (OnVoxelPopped.HasSubscribers()) OnVoxelPopped.Raise(worldPos, type, PoppedColourOf(type));
+    if (OnVoxelPopped.HasSubscribers()) OnVoxelPopped.Raise(worldPos, type, ColorOf(type));
     Dynamics::DebrisPool* pool = debrisPool ? debrisPool.Get() : Dynamics::DebrisPool::Instance();
     if (!pool) return;
-    Dynamics::DebrisPiece* piece = pool->Spawn(worldPos, transform().Rotation(), voxelSize, CubeMaterialOf(type),
+    Dynamics::DebrisPiece* piece = pool->Spawn(worldPos, transform().Rotation(), voxelSize, DebrisMaterialOf(type),
                                                linearVelocity, angularVelocity, outward, scatterScale, type, body);
     // Kept in build coordinates, so that scooping it back finds the old socket even after
     // grafts have grown the grid.
@@ -267,19 +258,6 @@ void ShipVoxelBody::BreakApart() {
         SpawnDebris(p, removed.type, v, w, p - com, deathScatter, cell);
     }
     EndBatch();
-}
-
-// ----- stand-ins for the drawing side -----
-
-Color ShipVoxelBody::PoppedColourOf(VoxelType type) { return VoxelPalette::ColorOf(type); }
-
-Material* ShipVoxelBody::CubeMaterialOf(VoxelType) { return nullptr; }
-
-std::vector<Material*> ShipVoxelBody::ChunkMaterials() {
-    std::vector<Material*> result;
-    result.reserve(SolidTypes.size());
-    for (VoxelType type : SolidTypes) result.push_back(grid ? grid->GetTypeDef(type).material.Get() : nullptr);
-    return result;
 }
 
 }  // namespace Tessaron::VoxelSystem

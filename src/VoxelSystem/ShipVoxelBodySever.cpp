@@ -55,7 +55,7 @@ void ShipVoxelBody::Detach(const std::vector<Vec3i>& island) {
     go->transform().SetPosition(transform().Position());
     go->transform().SetRotation(transform().Rotation());
     auto* chunk = go->AddComponent<VoxelChunk>();
-    chunk->Initialize(std::move(chunkGrid), voxelSize, voxelVisualScale, ChunkMaterials(), debrisPool.Get(),
+    chunk->Initialize(std::move(chunkGrid), voxelSize, voxelVisualScale, CurrentMaterials(), debrisPool.Get(),
                       chunkSettings);
     chunk->SetOrigin(this, cellShift);
 

@@ -118,6 +118,8 @@ TEST_F(ShipDamageTest, DamageTakesHealthAndReportsWhatWasTaken) {
     ship->ApplyDamage({0, 0, 0}, 4.0f, Vec3(0.0f));
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"Damaged 4.000", "HealthChanged 0,0 26.00"}));
     EXPECT_FLOAT_EQ(ship->Grid()->At({0, 0, 0}).health, 26.0f);
+    scene->RunFrame(0.0f);  // 26 of 30 is below the fade line: the overlay draws it now
+    EXPECT_TRUE(ship->IsFaded({0, 0, 0}));
 
     // What is taken never exceeds the health left; the block then goes.
     ship->Grid()->At({0, 0, 0}).health = 3.0f;
