@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Dynamics/DebrisPool.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ToroidalWrap.h"
 #include "Engine/Camera.h"
@@ -93,6 +94,7 @@ void AddCamera(Scene& scene) {
 void StandInScene::Build(Scene& scene) {
     AddCamera(scene);
     AddPlanet(scene);
+    scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     AddShip(scene, 0, {-30, 8, 0}, -90.0f);
     AddShip(scene, 1, {30, -8, 0}, 90.0f);
 }
