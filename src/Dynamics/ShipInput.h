@@ -1,0 +1,21 @@
+#pragma once
+// The one control record of a ship. Player input, the computer pilot and remote input each
+// write a whole record into the ship's ShipController every frame; flight, energy demand,
+// weapons, shield and special read it in the physics step.
+namespace Tessaron::Dynamics {
+
+struct ShipInput {
+    // Forward demand. Writers produce 0..1 (keys give 0 or 1, a trigger anything between);
+    // flight clamps it to 0..1, so there is no reverse thrust.
+    float thrust = 0.0f;
+    // Turn demand, -1..1 after flight's clamp. Positive turns right: a negative spin about z
+    // that swings the nose (local +y) toward the ship's local +x.
+    float turn = 0.0f;
+    bool fire = false;     // primary fire held
+    bool special = false;  // special ability requested
+    bool shield = false;   // shield ability requested
+
+    bool operator==(const ShipInput&) const = default;
+};
+
+}  // namespace Tessaron::Dynamics
