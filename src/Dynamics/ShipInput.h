@@ -2,6 +2,8 @@
 // The one control record of a ship. Player input, the computer pilot and remote input each
 // write a whole record into the ship's ShipController every frame; flight, energy demand,
 // weapons, shield and special read it in the physics step.
+#include <cstdint>
+
 namespace Tessaron::Dynamics {
 
 struct ShipInput {
@@ -14,6 +16,19 @@ struct ShipInput {
     bool fire = false;     // primary fire held
     bool special = false;  // special ability requested
     bool shield = false;   // shield ability requested
+
+    // On the wire the three buttons travel as one byte of these bits, after the two floats.
+    static constexpr uint8_t FireBit = 1;
+    static constexpr uint8_t SpecialBit = 2;
+    static constexpr uint8_t ShieldBit = 4;
+
+    uint8_t Flags() const {
+        return static_cast<uint8_t>((fire ? FireBit : 0) | (special ? SpecialBit : 0) | (shield ? ShieldBit : 0));
+    }
+    // Bits other than the three are ignored.
+    static ShipInput FromWire(float thrust, float turn, uint8_t flags) {
+        return ShipInput{thrust, turn, (flags & FireBit) != 0, (flags & SpecialBit) != 0, (flags & ShieldBit) != 0};
+    }
 
     bool operator==(const ShipInput&) const = default;
 };

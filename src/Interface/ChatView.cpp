@@ -1,0 +1,20 @@
+#include "Interface/ChatView.h"
+
+#include "Engine/StartupHooks.h"
+
+namespace Tessaron::Core {
+
+namespace {
+bool g_typing = false;
+
+void ResetChatView() { g_typing = false; }
+}  // namespace
+
+TESSARON_BEFORE_SCENE(ResetChatView);
+
+bool ChatView::IsTyping() { return g_typing; }
+void ChatView::OpenTypingLine() { g_typing = true; }
+void ChatView::CloseTypingLine() { g_typing = false; }
+void ChatView::ForceCloseAll() { g_typing = false; }
+
+}  // namespace Tessaron::Core
