@@ -5,6 +5,10 @@
 
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/GravityWell.h"
+#include "Dynamics/ShipController.h"
+#include "Dynamics/ShipInputReader.h"
+#include "Dynamics/StartOrbitHold.h"
+#include "Dynamics/ThrusterGlow.h"
 #include "Dynamics/ToroidalWrap.h"
 #include "Engine/Camera.h"
 #include "Engine/Layers.h"
@@ -67,17 +71,28 @@ void AddPlanet(Scene& scene) {
     go->AddComponent<SphereCollider>(Vec3(0.0f), radius);
 }
 
+// Components in the order they find each other: the reader, plumes and hold look up the
+// controller and the ship body when they are added.
 void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     using namespace VoxelSystem;
     GameObject* go = scene.CreateObject("Ship P" + std::to_string(seat + 1));
-    go->SetLayer(Layers::NameToLayer("Ship"));
+    go->SetLayer(Layers::Ship);
     go->transform().SetPositionAndRotation(position, QuatFromZ(facingDegrees));
     go->AddComponent<RigidBody>();
     auto* ship = go->AddComponent<ShipVoxelBody>();
-    go->AddComponent<Dynamics::ToroidalWrap>();
     auto design = ShipPresets::Create(seat == 0 ? ShipArchetype::Lance : ShipArchetype::Manta);
     ship->Build(design->ToGrid());
     ship->SetTrim(VoxelPalette::TrimForPlayer(seat));
+    go->AddComponent<Dynamics::ToroidalWrap>();
+    go->AddComponent<Dynamics::ShipController>();
+    go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
+    go->AddComponent<Dynamics::ThrusterGlow>();
+    auto* hold = go->AddComponent<Dynamics::StartOrbitHold>();
+    if (auto* well = Dynamics::GravityWell::Instance()) {
+        Vec3 c = well->Center();
+        float radius = glm::length(Vec2(position) - Vec2(c));
+        hold->Begin(Vec2(c), radius, well->OrbitSpeedAt(radius) / radius);
+    }
 }
 
 void AddCamera(Scene& scene) {

@@ -1,0 +1,91 @@
+// Flown in the executable's scene: both ships start held in orbit; seat 0's pilot presses
+// thrust (synthetic key events through the input layer) and flies off with its plumes lit.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "App/StandInScene.h"
+#include "Dynamics/StartOrbitHold.h"
+#include "Dynamics/ThrusterGlow.h"
+#include "Engine/Assets.h"
+#include "Engine/Camera.h"
+#include "Engine/Display.h"
+#include "Engine/Image.h"
+#include "Engine/Input.h"
+#include "Engine/ScreenCapture.h"
+#include "VoxelSystem/ShipVoxelBody.h"
+
+using namespace Tessaron;
+using namespace Tessaron::Engine;
+
+namespace {
+
+void SendKey(SDL_Scancode code, bool down) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    Input::HandleEvent(&e);
+}
+
+TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
+    DisplaySettings s;
+    s.width = 640;
+    s.height = 480;
+    s.hidden = true;
+    s.vsync = false;
+    const bool open = Display::Open(s);
+    ASSERT_TRUE(Input::Init());
+    auto scene = Scene::Load(App::StandInScene::Build);
+    auto frame = [&] {
+        Display::PumpEvents();
+        Input::BeginFrame();
+        scene->RunFrame(0.02f);
+    };
+    auto ships = scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>();
+    ASSERT_EQ(ships.size(), 2u);
+    VoxelSystem::ShipVoxelBody* p1 = ships[0]->gameObject().Name() == "Ship P1" ? ships[0] : ships[1];
+    VoxelSystem::ShipVoxelBody* p2 = p1 == ships[0] ? ships[1] : ships[0];
+    auto* hold1 = p1->GetComponent<Dynamics::StartOrbitHold>();
+    auto* hold2 = p2->GetComponent<Dynamics::StartOrbitHold>();
+    auto* glow1 = p1->GetComponent<Dynamics::ThrusterGlow>();
+    ASSERT_TRUE(hold1 && hold2 && glow1);
+
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_TRUE(hold1->Holding());
+    EXPECT_TRUE(hold2->Holding());
+    const float radius = hold1->Radius();
+    EXPECT_NEAR(glm::length(Vec2(p1->transform().Position())), radius, 0.3f) << "held on its circle";
+
+    SendKey(SDL_SCANCODE_W, true);  // seat 0's thrust
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_FALSE(hold1->Holding()) << "thrust releases the hold";
+    EXPECT_TRUE(hold2->Holding()) << "the other seat is still held";
+    EXPECT_GT(glow1->Level(), 0.5f);
+    EXPECT_GT(glow1->ActivePlumeCount(), 0);
+    EXPECT_GT(std::fabs(glm::length(Vec2(p1->transform().Position())) - radius), 0.5f) << "left its circle";
+
+    if (open) {
+        Camera* cam = scene->FindObjectOfType<Camera>();
+        cam->SetOrthographicSize(8.0f);
+        Vec3 at = p1->transform().Position();
+        cam->transform().SetPosition({at.x, at.y, -50});
+        frame();
+        Image img = ScreenCapture::ReadScreen();
+        img.WritePng("flight_thrust.png");
+        // The plumes are violet and additive: look for strongly blue-and-red, weakly green pixels.
+        int plume = 0;
+        for (int y = 0; y < img.height; y += 2)
+            for (int x = 0; x < img.width; x += 2) {
+                Color c = img.AtBottomUp(x, y);
+                if (c.b > 0.5f && c.r > 0.35f && c.g < c.b - 0.25f) ++plume;
+            }
+        EXPECT_GT(plume, 20);
+    }
+    SendKey(SDL_SCANCODE_W, false);
+    scene.reset();
+    Assets::Clear();
+    Input::Shutdown();
+}
+
+}  // namespace
