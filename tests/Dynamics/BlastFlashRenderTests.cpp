@@ -1,0 +1,62 @@
+// The flash shader compiled and drawn off screen (SDL's offscreen driver and Mesa here).
+// Skipped where no GL 3.3 context can be had.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Dynamics/BlastField.h"
+#include "Engine/Assets.h"
+#include "Engine/Camera.h"
+#include "Engine/Display.h"
+#include "Engine/Image.h"
+#include "Engine/Log.h"
+#include "Engine/Scene.h"
+#include "Engine/ScreenCapture.h"
+
+using namespace Tessaron::Engine;
+using namespace Tessaron::Dynamics;
+
+namespace {
+
+constexpr int W = 320, H = 240;
+
+TEST(BlastFlashRender, AFreshFlashGlowsHotAtItsCentreAndFadesToItsEdge) {
+    DisplaySettings settings;
+    settings.width = W;
+    settings.height = H;
+    settings.hidden = true;
+    settings.vsync = false;
+    if (!Display::Open(settings)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    LogCapture log;
+    {
+        auto scene = Scene::Load(nullptr);
+        GameObject* camObj = scene->CreateObject("Main Camera");
+        camObj->transform().SetPosition({0, 0, -10});
+        Camera* cam = camObj->AddComponent<Camera>();
+        cam->SetOrthographicSize(5);
+        cam->SetBackgroundColor({0.1f, 0.1f, 0.1f, 1});
+
+        // An orange flash 8 units wide with a ring; long-lived so the frame catches it young.
+        BlastField::GetOrCreate()->ShowFlash(Vec3(0.0f), Color(1.0f, 0.5f, 0.1f, 1.0f), 8, 8, 100, 1, 1, Vec3(0.0f), 0);
+        scene->RunFrame(0.0f);
+        Image img = ScreenCapture::ReadScreen();
+        ASSERT_FALSE(img.Empty());
+        auto at = [&](Vec3 world) {
+            Vec3 s = cam->WorldToScreenPoint(world);
+            return img.AtBottomUp(static_cast<int>(s.x), static_cast<int>(s.y));
+        };
+        const Color centre = at({0, 0, 0}), middle = at({2.2f, 0, 0}), corner = at({3.9f, 3.9f, 0});
+        const Color background = at({4.5f, 4.5f, 0});
+        EXPECT_NEAR(background.g, 0.1f, 0.02f);
+        EXPECT_GT(centre.r, 0.95f);  // added onto the background and saturated: white-hot
+        EXPECT_GT(centre.g, 0.9f);
+        EXPECT_LT(middle.g, centre.g);
+        EXPECT_GT(middle.r, background.r + 0.05f);
+        EXPECT_GT(middle.r, middle.b);  // tinted like the flash
+        EXPECT_NEAR(corner.r, background.r, 0.02f);  // the glow is round inside its quad
+    }
+    Assets::Clear();
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "does not compile"));
+}
+
+}  // namespace
