@@ -65,10 +65,8 @@ BlastSpec ShipReactor::DirectSpecFor(VoxelType type, Color hullTint) const {
 
 // The colour the ship draws the block kind with: its material's base colour, else the palette.
 Color ShipReactor::HullTintOf(VoxelType type) const {
-    const VoxelSystem::ShipVoxelBody* ship = ship_.Get();
-    const VoxelSystem::VoxelGrid* grid = ship ? ship->Grid() : nullptr;
-    const Material* material = grid ? grid->GetTypeDef(type).material.Get() : nullptr;
-    return VoxelSystem::BlockMaterials::ColourOf(material, type);
+    VoxelSystem::ShipVoxelBody* ship = ship_.Get();
+    return ship ? ship->ColorOf(type) : VoxelSystem::VoxelPalette::ColorOf(type);
 }
 
 void ShipReactor::HandleVoxelDestroyed(Vec3i cell, VoxelSystem::Voxel voxel) {
