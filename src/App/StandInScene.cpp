@@ -6,6 +6,7 @@
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ShipController.h"
+#include "Dynamics/ShipReactor.h"
 #include "Dynamics/ShipInputReader.h"
 #include "Dynamics/StartOrbitHold.h"
 #include "Dynamics/ThrusterGlow.h"
@@ -87,6 +88,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->AddComponent<Dynamics::ShipController>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
+    go->AddComponent<Dynamics::ShipReactor>();
     auto* hold = go->AddComponent<Dynamics::StartOrbitHold>();
     if (auto* well = Dynamics::GravityWell::Instance()) {
         Vec3 c = well->Center();
