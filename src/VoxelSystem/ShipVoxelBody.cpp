@@ -252,8 +252,6 @@ void ShipVoxelBody::HandleVoxelChanged(Vec3i cell, Voxel voxel) {
         dirtyInBatch = true;
 }
 
-void ShipVoxelBody::FlushChanges() { RefreshAfterChange(); }
-
 void ShipVoxelBody::RefreshAfterChange() {
     if (body && grid) VoxelMass::Apply(*body, *grid, voxelSize);
     RebuildMesh();

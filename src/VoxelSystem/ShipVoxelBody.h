@@ -19,6 +19,7 @@
 #include "VoxelSystem/VoxelMesher.h"
 #include "VoxelSystem/VoxelStacks.h"
 #include "VoxelSystem/VoxelTypes.h"
+#include "VoxelSystem/VoxelConnectivity.h"
 
 namespace Tessaron::Engine {
 class BoxCollider;
@@ -206,6 +207,41 @@ private:
     void ClearColliders();
     void HandleVoxelChanged(Vec3i cell, Voxel voxel);
     void FlushChanges();
+
+    // ----- Damage, breaches, death and severing; ShipVoxelBodyDamage.cpp and
+    // ShipVoxelBodySever.cpp. -----
+public:
+    // Takes health from one block; at zero or less the block is destroyed.
+    void ApplyDamage(Vec3i cell, float amount, Vec3 hitWorldPos);
+    // A shot's hit: the full amount to the hit block, neighbourFraction (clamped to 0..1) of
+    // it to each neighbour, all in one change batch.
+    void ApplyBlast(Vec3i cell, float amount, float neighbourFraction, Vec3 hitWorldPos);
+    // Area damage to every block whose centre lies within radius + half a cell of the centre.
+    void ApplyDamageInSphere(Vec3 worldCenter, float radius, float amount, bool falloff, float coreResist,
+                             bool sparesCrew, bool sparesSystems);
+    // Removes one block outright, with its cube, its breaches and the death test.
+    void DestroyVoxel(Vec3i cell, Vec3 hitWorldPos);
+    // Change batches nest; the outermost close applies the gathered changes once.
+    void BeginBatch() { ++batchDepth; }
+    void EndBatch();
+    int BatchDepth() const { return batchDepth; }
+    // Kills the ship at once (planet crumple, the host's report).
+    void Kill();
+
+private:
+    BreachInfo ComputeBreach(Vec3i cell, const Voxel& block, Vec3 hitWorldPos) const;
+    void SpawnDebris(Vec3 worldPos, VoxelType type, Vec3 linearVelocity, Vec3 angularVelocity, Vec3 outward,
+                     float scatterScale, Vec3i cell);
+    void Die();
+    void BreakApart();
+    void SeverDisconnected();
+    void Detach(const std::vector<Vec3i>& island);
+    // Stand-ins for the drawing side's colours and materials of loose cubes and chunks.
+    Color PoppedColourOf(VoxelType type);
+    Engine::Material* CubeMaterialOf(VoxelType type);
+    std::vector<Engine::Material*> ChunkMaterials();
+
+    VoxelConnectivity connectivity;
     void RefreshAfterChange();
     void StopListening();
     // The block mesh child; ShipVoxelBodyVisuals.cpp.

@@ -93,6 +93,8 @@ TEST_F(ShipBodyTest, AsymmetricShipStaysRightAsBlocksGo) {
         heavy.type = VoxelType::Core;
         heavy.mass = 1.2f;
         s.typeDefs.push_back(heavy);
+        // Blocks cut off from the crew would leave the ship; this test follows mass alone.
+        s.severDisconnected = false;
     };
     ShipVoxelBody* ship = MakeShip(*scene,
                                    GridOf(size, {{{0, 0, 0}, VoxelType::Core},
