@@ -7,6 +7,9 @@
 #include <limits>
 
 #include "Dynamics/AlienUfo.h"
+#include "Dynamics/BlastField.h"
+#include "Dynamics/BlastSpec.h"
+#include "Dynamics/EnergyShield.h"
 #include "Dynamics/PlanetBody.h"
 #include "Dynamics/PlanetContact.h"
 #include "Dynamics/PlanetFlares.h"
@@ -124,6 +127,32 @@ bool Projectile::Sweep(Vec3 origin, Vec3 dir, float dist, float now) {
         }
     }
 
+    // A raised enemy shield before everything else soaks the shot, or what it can of it; a
+    // collapsed one lets the rest fly on to whatever lies behind it in this same step.
+    {
+        EnergyShield* shield = nullptr;
+        float best = cap;
+        const ShipVoxelBody* mine = Owner();
+        for (EnergyShield* s : EnergyShield::Active()) {
+            if (s->Ship() == mine) continue;
+            float d = 0.0f;
+            if (s->Intersects(Planar(origin), Planar(dir), dist, spec.radius, d) && d < best) {
+                best = d;
+                shield = s;
+            }
+        }
+        if (shield) {
+            const Vec3 point = origin + dir * best;
+            const float left = shield->Absorb(point, spec.damage);
+            if (left <= 0.0f) {
+                if (pool) pool->NotifyHit(point, dir, spec.homing > 0.0f);
+                ReleaseToPool();
+                return true;
+            }
+            spec.damage = left;
+        }
+    }
+
     if (ufo) {
         const Vec3 point = origin + dir * cap;
         ufo->TakeHit(spec.damage, point);
@@ -212,8 +241,16 @@ void Projectile::Burst(Vec3 at) {
     const int shrapnel = spec.shrapnel;
     const float shrapnelDamage = spec.shrapnelDamage;
     const bool fromUfo = spec.fromUfo;
+    const float burstDamage = spec.burstDamage;
+    const float burstRadius = spec.burstRadius;
     ShipVoxelBody* burstOwner = Owner();
     ProjectilePool* p = pool;
+
+    if (burstDamage > 0.0f && burstRadius > 0.0f) {
+        // The orb's own ship is never caught in its blast; shields soak it.
+        RigidBody* exclude = burstOwner ? burstOwner->Body() : nullptr;
+        BlastField::GetOrCreate()->Detonate(at, BlastSpec::FusionBurst(burstDamage, burstRadius), exclude, true);
+    }
 
     if (shrapnel >= 1 && shrapnelDamage > 0.0f && p) {
         const ProjectileSpec piece = ShrapnelSpec(shrapnelDamage, fromUfo);
