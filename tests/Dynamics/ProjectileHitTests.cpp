@@ -13,6 +13,7 @@
 #include "Dynamics/PlanetFlares.h"
 #include "Dynamics/Projectile.h"
 #include "Dynamics/ProjectilePool.h"
+#include "Dynamics/ShipController.h"
 #include "Dynamics/ShipWeapons.h"
 #include "Dynamics/ToroidalWrap.h"
 #include "Engine/GameObject.h"
@@ -411,6 +412,20 @@ protected:
         field = BlastField::GetOrCreate();
         field->OnDetonated.Subscribe([this](Vec3 p, BlastSpec s) { blasts.push_back({p, s}); });
     }
+    // A fresh scene whose pool holds at most `cap` live shots.
+    void UseCappedPool(int cap) {
+        scene.reset();
+        scene = Scene::Load(nullptr);
+        GameObject* holder = scene->CreateObject("ProjectilePool");
+        holder->SetActive(false);
+        auto* capped = holder->AddComponent<ProjectilePool>();
+        capped->maxActive = cap;
+        holder->SetActive(true);
+        pool = capped;
+        events.clear();
+        launches.clear();
+        Listen();
+    }
     ProjectileSpec Orb() {
         auto* guns = scene->CreateObject("Guns")->AddComponent<ShipWeapons>();
         guns->SetPrimary(PrimaryWeapon::FusionOrb);
@@ -455,18 +470,7 @@ TEST_F(BurstTest, OrbBurstsShortOfTheHullAndSparesItsOwner) {
 }
 
 TEST_F(BurstTest, BurstAtTheCapNeverEvictsTheBurstingShot) {
-    scene.reset();
-    scene = Scene::Load(nullptr);
-    GameObject* holder = scene->CreateObject("ProjectilePool");
-    holder->SetActive(false);
-    auto* capped = holder->AddComponent<ProjectilePool>();
-    capped->maxActive = 3;
-    holder->SetActive(true);
-    pool = capped;
-    events.clear();
-    launches.clear();
-    Listen();
-
+    UseCappedPool(3);
     // The orb heads the active list, two plain shots fill the pool to its cap.
     Projectile* orb = pool->Fire(nullptr, Vec3(0.0f), Vec3(0.0f, 5.0f, 0.0f), Orb());
     pool->Fire(nullptr, Vec3(20.0f, 0.0f, 0.0f), Vec3(0.0f, 5.0f, 0.0f), Bolt(1.0f));
@@ -492,6 +496,35 @@ TEST_F(BurstTest, BurstAtTheCapNeverEvictsTheBurstingShot) {
     }
     EXPECT_FALSE(orb->IsLive());
     ASSERT_EQ(events.size(), 1u);
+}
+
+TEST_F(BurstTest, HitThatSetsOffABurstElsewhereStopsWhenItsShotWasTakenForShrapnel) {
+    UseCappedPool(3);
+    // An enemy holding a fusion orb on its two guns; losing one gun bursts the orb.
+    ShipVoxelBody* enemy = Ship("Enemy", Vec3(10.0f, 0.0f, 0.0f),
+                                {".W.W.", ".HHH.", "HECEH", "HHRHH", ".T.T."});
+    auto* pilot = enemy->gameObject().AddComponent<ShipController>();
+    auto* guns = enemy->gameObject().AddComponent<ShipWeapons>();
+    guns->SetPrimary(PrimaryWeapon::FusionOrb);
+    pilot->SetInput(ShipInput{0.0f, 0.0f, true, false, false});
+    Steps(1);
+    ASSERT_EQ(guns->HeldShots(), 2);  // one orb a gun
+    ASSERT_EQ(pool->ActiveCount(), 2);
+    // The second orb ends (as if it had struck something); the first stays held.
+    pool->Release(pool->Active()[1]);
+    // Pool: [orb, bolt, filler]; the orb's shrapnel makes room by taking the bolt's place.
+    Projectile* bolt = pool->Fire(nullptr, Vec3(5.0f, 1.0f, 0.0f), Vec3(28.0f, 0.0f, 0.0f), Bolt(4.0f));
+    pool->Fire(nullptr, Vec3(-60.0f, 40.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f), Bolt(1.0f));
+    ASSERT_EQ(pool->Active()[1], bolt);
+    const int boltId = bolt->LaunchId();
+    for (int i = 0; i < 20 && bolt->LaunchId() == boltId; ++i) Steps(1);
+    ASSERT_NE(bolt->LaunchId(), boltId);
+    EXPECT_EQ(guns->HeldShots(), 0);
+    // The bolt's object flies on as shrapnel: the hit that ended it did not release it again.
+    EXPECT_TRUE(bolt->IsLive());
+    EXPECT_FLOAT_EQ(bolt->Spec().radius, 0.096f);
+    // Left flying: the last two shrapnel shots, the bolt's object among them.
+    EXPECT_EQ(pool->ActiveCount(), 2);
 }
 
 }  // namespace
