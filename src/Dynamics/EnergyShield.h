@@ -3,11 +3,14 @@
 // stays up, and how much damage it can still soak before it collapses. A surge soaks
 // everything; a pulse soaks up to its capacity and lets the overflow through.
 //
-// Not here yet: the drawn shell and its ripple, surge counting from scooped Energy cubes, the
-// list of raised shields, its static events and the shot intersection test.
+// The list of raised shields, the radius and the shot intersection test serve the shot hit
+// tests. Not here yet: the drawn shell and its ripple, surge counting from scooped Energy
+// cubes and its static events.
 #include <limits>
+#include <vector>
 
 #include "Engine/Component.h"
+#include "Engine/Event.h"
 #include "Engine/Math.h"
 #include "Engine/Object.h"
 
@@ -20,6 +23,13 @@ namespace Tessaron::Dynamics {
 class EnergyShield : public Engine::Behaviour {
 public:
     static constexpr float Duration = 5.0f;  // seconds of a surge
+
+    // Scene setting: radius beyond the grid's half diagonal.
+    float margin = 0.6f;
+
+    // The shields that are up, in the order they came up.
+    static const std::vector<EnergyShield*>& Active();
+    static void ResetStatics();
 
     // Energy surge: up for Duration with unlimited capacity; nothing on a destroyed ship.
     void Activate();
@@ -34,7 +44,13 @@ public:
     // (an exact fit included), otherwise it collapses and passes the overflow.
     float Absorb(Engine::Vec3 point, float damage);
 
+    // Whether a shot of `shotRadius` moving `distance` along the planar unit `direction` from
+    // `origin` meets the raised shield, and how far along (0 from inside it).
+    bool Intersects(Engine::Vec2 origin, Engine::Vec2 direction, float distance, float shotRadius,
+                    float& hitDistance) const;
+
     bool IsActive() const { return active_; }
+    float Radius() const { return radius_; }
     bool IsSurge() const { return surge_; }
     float Remaining() const { return remaining_; }
     float CapacityLeft() const { return active_ ? capacityLeft_ : 0.0f; }
@@ -45,12 +61,15 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void FixedUpdate() override;
 
 private:
     void Raise(float duration, float capacity, bool surge);
     bool ShipDestroyed() const;
+    void RecomputeRadius();
 
     Engine::Handle<VoxelSystem::ShipVoxelBody> ship_;
     bool active_ = false;
@@ -61,6 +80,8 @@ private:
     int absorbed_ = 0;
     int activations_ = 0;
     int collapses_ = 0;
+    float radius_ = 1.0f;
+    Engine::EventToken rebuiltToken_ = 0;
 };
 
 }  // namespace Tessaron::Dynamics

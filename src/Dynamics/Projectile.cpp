@@ -74,7 +74,7 @@ bool Projectile::NoHitSweep(Projectile&, Vec3, Vec3, float, float) { return fals
 void Projectile::SetSweepFunction(SweepFunction fn) { g_sweepOverride = fn; }
 
 bool Projectile::SweepAcrossSeam(Vec3 origin, Vec3 direction, float distance, float now) {
-    SweepFunction sweep = g_sweepOverride ? g_sweepOverride : &Projectile::NoHitSweep;
+    SweepFunction sweep = g_sweepOverride ? g_sweepOverride : &Projectile::HitSweep;
     return sweep(*this, origin, direction, distance, now);
 }
 

@@ -46,8 +46,8 @@ public:
     // The sweep a live shot makes every fixed step over the path it flew: from `origin` along
     // the unit `direction` over `distance`, at fixed-step time `now`. It answers true when the
     // step ended in something (the shot was released, reflected or is otherwise done), which
-    // stops the rest of that step's flight. The hit tests supply the game's sweep; until they
-    // are in, the built-in one finds nothing.
+    // stops the rest of that step's flight. The built-in one is HitSweep; NoHitSweep finds
+    // nothing (for tools and tests that fly shots through an empty world).
     using SweepFunction = bool (*)(Projectile& shot, Engine::Vec3 origin, Engine::Vec3 direction, float distance,
                                    float now);
     static bool NoHitSweep(Projectile& shot, Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
@@ -65,6 +65,22 @@ public:
 
     // Runs the sweep for the path flown this step (see SweepFunction).
     bool SweepAcrossSeam(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
+
+    // The game's sweep (ProjectileHits.cpp): the path against ships and the planet, once more
+    // shifted by an arena width or height when it runs near an edge, so that a shot hits what
+    // lies just across the seam.
+    static bool HitSweep(Projectile& shot, Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
+    // -2 half when the span [a, b] comes within SeamMargin of the high edge, 2 half near the
+    // low edge, else 0.
+    static float SeamShift(float a, float b, float half);
+    // Bursts a live shot where it is and ends it (a held orb let go).
+    void Detonate();
+    // Wears away a shootable shot; true when it has no hit points left.
+    bool TakeShot(float amount);
+    // Ends a live shot as shot down: it never bursts.
+    void ShotDown();
+    bool IsShootable() const;
+    int Bounces() const { return bounces; }
 
     ProjectileSpec Spec() const { return spec; }
     Engine::RigidBody* Body() const { return body; }
@@ -113,6 +129,13 @@ private:
 
     void Home();
     void ReleaseToPool();
+
+    // The hit tests of one sweep from one origin; ProjectileHits.cpp.
+    bool Sweep(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
+    bool TryHitMissile(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float limit,
+                       Projectile*& missile, float& hitDistance) const;
+    bool TryReflectOffPlanet(Engine::Vec3 point);
+    void Burst(Engine::Vec3 at);
 
     float visualScale = 1.0f;
     float travelled = 0.0f;  // only while the spec has a range

@@ -99,12 +99,16 @@ Projectile* ProjectilePool::CreateProjectile() {
 }
 
 Projectile* ProjectilePool::Fire(VoxelSystem::ShipVoxelBody* owner, Vec3 position, Vec3 velocity,
-                                 const ProjectileSpec& spec) {
+                                 const ProjectileSpec& spec, const Projectile* spare) {
     // The list is checked for emptiness too: a cap of 0 or less would otherwise ask for the
     // head of an empty list.
     if (!active.empty() && static_cast<int>(active.size()) >= maxActive) {
-        ++evicted;
-        Release(active[0]);
+        // Reusing the spare's object would hand its caller a different shot mid-burst.
+        const size_t victim = active[0] == spare ? 1 : 0;
+        if (victim < active.size()) {
+            ++evicted;
+            Release(active[victim]);
+        }
     }
     peakActive = std::max(peakActive, static_cast<int>(active.size()) + 1);
     Projectile* shot = nullptr;

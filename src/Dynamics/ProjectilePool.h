@@ -50,9 +50,10 @@ public:
     static void ResetStatics();
 
     // Owner may be null (the saucer). Never fails: at the cap the shot at the head of the
-    // active list makes room.
+    // active list makes room, except `spare` (a bursting shot firing its shrapnel), which the
+    // next one in the list stands in for; with no other, the list runs one over the cap.
     Projectile* Fire(VoxelSystem::ShipVoxelBody* owner, Engine::Vec3 position, Engine::Vec3 velocity,
-                     const ProjectileSpec& spec);
+                     const ProjectileSpec& spec, const Projectile* spare = nullptr);
     // Ignored for a shot that is not on this pool's active list.
     void Release(Projectile* piece);
     void ReleaseAll();

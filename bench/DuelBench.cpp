@@ -1,0 +1,159 @@
+// One fixed step of a duel in full fire: two 150-block ships nose to nose, every gun firing
+// as fast as it recharges, and the shot pool full at 128 live shots, each sweeping its path
+// against the hulls (the ships' own bolts striking, splashing and pushing the enemy hull).
+// Beside it the same two ships stepped with raw Box2D calls; "box2d_share" is the raw step's
+// time over the whole duel step, so what the game adds on top shows directly.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "Dynamics/BlastField.h"
+#include "Dynamics/ProjectilePool.h"
+#include "Dynamics/ShipController.h"
+#include "Dynamics/ShipReactor.h"
+#include "Dynamics/ShipWeapons.h"
+#include "Engine/GameObject.h"
+#include "Engine/Physics.h"
+#include "Engine/Scene.h"
+#include "Dynamics/ToroidalWrap.h"
+#include "Engine/Layers.h"
+#include "VoxelSystem/ShipBlueprint.h"
+#include "VoxelSystem/ShipVoxelBody.h"
+
+using namespace Tessaron;
+using namespace Tessaron::Engine;
+using namespace Tessaron::Dynamics;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int ResetEvery = 100;  // steps before the duel is set up afresh, so hulls stay whole
+constexpr float Gap = 14.0f;     // nose to nose, centre to centre
+constexpr float Dt = 0.02f;
+
+// 15 x 10 = 150 blocks: eight guns across the nose, 33 Energy blocks (enough to fire every
+// volley the guns recharge for), crew round the core, a row of thrusters.
+const std::initializer_list<std::string> Warship = {
+    "WHWHWHWHWHWHWHW", "HHHHHHHHHHHHHHH", "HEEEEEEEEEEEEEH", "HEEEEECCCEEEEEH", "HEEEEECRCEEEEEH",
+    "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "TTTTTTTTTTTTTTT",
+};
+
+struct Duel {
+    std::unique_ptr<Scene> scene;
+    std::vector<ShipController*> pilots;
+};
+
+Duel SetUpDuel() {
+    Duel duel;
+    duel.scene = Scene::Load(nullptr);
+    BlastField::GetOrCreate();
+    ProjectilePool* pool = ProjectilePool::GetOrCreate();
+    for (int seat = 0; seat < 2; ++seat) {
+        // As the match's ship template makes one: the "Ship" layer, a body, the ship, the wrap.
+        GameObject* go = duel.scene->CreateObject(seat == 0 ? "Ship P1" : "Ship P2");
+        go->SetLayer(Layers::Ship);
+        go->transform().SetPosition(Vec3(seat == 0 ? -Gap * 0.5f : Gap * 0.5f, 0.0f, 0.0f));
+        go->AddComponent<RigidBody>();
+        auto* ship = go->AddComponent<VoxelSystem::ShipVoxelBody>();
+        go->AddComponent<ToroidalWrap>();
+        ship->Build(VoxelSystem::ShipBlueprint::FromRows(go->Name(), Warship)->ToGrid());
+        ship->Body()->SetRotation(glm::angleAxis(seat == 0 ? -Mathf::PI * 0.5f : Mathf::PI * 0.5f, Vec3(0, 0, 1)));
+        duel.pilots.push_back(ship->gameObject().AddComponent<ShipController>());
+        ship->gameObject().AddComponent<ShipWeapons>();
+        ship->gameObject().AddComponent<ShipReactor>();
+    }
+    // The rest of the pool: bolts crossing the arena, as from volleys that missed.
+    ProjectileSpec stray;
+    stray.damage = 4.0f;
+    stray.lifetime = Mathf::Infinity;
+    stray.radius = 0.12f;
+    stray.wrapsArena = true;
+    for (int i = pool->ActiveCount(); i < pool->MaxActive(); ++i) {
+        const float a = static_cast<float>(i) * 0.37f;
+        const Vec3 at(static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 12.0f - 48.0f, 0.0f);
+        pool->Fire(nullptr, at, Vec3(std::cos(a), std::sin(a), 0.0f) * 40.0f, stray);
+    }
+    return duel;
+}
+
+void FireEverything(Duel& duel) {
+    for (ShipController* pilot : duel.pilots) pilot->SetInput(ShipInput{0.0f, 0.0f, true, false, false});
+}
+
+// The two hulls alone, as raw Box2D bodies of 150 boxes each.
+std::unique_ptr<b2World> RawHulls() {
+    auto world = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+    world->SetAllowSleeping(false);
+    for (int seat = 0; seat < 2; ++seat) {
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(seat == 0 ? -Gap * 0.5f : Gap * 0.5f, 0.0f);
+        def.angle = seat == 0 ? -Mathf::PI * 0.5f : Mathf::PI * 0.5f;
+        def.allowSleep = false;
+        b2Body* body = world->CreateBody(&def);
+        b2PolygonShape box;
+        b2FixtureDef fd;
+        fd.shape = &box;
+        fd.friction = 0.6f;
+        fd.density = 0.0f;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 15; ++x) {
+                box.SetAsBox(0.25f, 0.25f, b2Vec2((static_cast<float>(x) - 7.0f) * 0.5f, (static_cast<float>(y) - 4.5f) * 0.5f), 0.0f);
+                body->CreateFixture(&fd);
+            }
+        b2MassData md;
+        md.mass = 45.0f;
+        md.center.SetZero();
+        md.I = 30.0f;
+        body->SetMassData(&md);
+    }
+    return world;
+}
+
+// Stepped as the physics layer steps its world.
+double RawBox2DSecondsPerStep(int steps) {
+    std::unique_ptr<b2World> world = RawHulls();
+    const auto start = Clock::now();
+    for (int i = 0; i < steps; ++i) world->Step(Dt, 8, 3);
+    return std::chrono::duration<double>(Clock::now() - start).count() / steps;
+}
+
+void DuelStep(benchmark::State& state) {
+    Duel duel = SetUpDuel();
+    double seconds = 0.0;
+    double liveSum = 0.0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        FireEverything(duel);
+        const auto start = Clock::now();
+        duel.scene->RunFixedStep();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        liveSum += ProjectilePool::Instance()->ActiveCount();
+        if (++steps % ResetEvery == 0) {
+            state.PauseTiming();
+            duel = SetUpDuel();
+            state.ResumeTiming();
+        }
+    }
+    const double raw = RawBox2DSecondsPerStep(2000);
+    state.counters["live_shots"] = liveSum / static_cast<double>(steps);
+    state.counters["box2d_us"] = raw * 1e6;
+    state.counters["box2d_share"] = raw / (seconds / static_cast<double>(steps));
+}
+BENCHMARK(DuelStep)->Unit(benchmark::kMicrosecond);
+
+void DuelRawBox2DStep(benchmark::State& state) {
+    std::unique_ptr<b2World> world = RawHulls();
+    for (auto _ : state) world->Step(Dt, 8, 3);
+    benchmark::DoNotOptimize(world->GetBodyList()->GetPosition());
+}
+BENCHMARK(DuelRawBox2DStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
