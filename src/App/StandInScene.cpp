@@ -6,8 +6,9 @@
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ShipController.h"
-#include "Dynamics/ShipReactor.h"
 #include "Dynamics/ShipInputReader.h"
+#include "Dynamics/ShipReactor.h"
+#include "Dynamics/ShipWeapons.h"
 #include "Dynamics/StartOrbitHold.h"
 #include "Dynamics/ThrusterGlow.h"
 #include "Dynamics/ToroidalWrap.h"
@@ -81,7 +82,8 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->transform().SetPositionAndRotation(position, QuatFromZ(facingDegrees));
     go->AddComponent<RigidBody>();
     auto* ship = go->AddComponent<ShipVoxelBody>();
-    auto design = ShipPresets::Create(seat == 0 ? ShipArchetype::Lance : ShipArchetype::Manta);
+    const ShipArchetype archetype = seat == 0 ? ShipArchetype::Lance : ShipArchetype::Manta;
+    auto design = ShipPresets::Create(archetype);
     ship->Build(design->ToGrid());
     ship->SetTrim(VoxelPalette::TrimForPlayer(seat));
     go->AddComponent<Dynamics::ToroidalWrap>();
@@ -89,6 +91,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
     go->AddComponent<Dynamics::ShipReactor>();
+    go->AddComponent<Dynamics::ShipWeapons>()->SetPrimary(Armaments::StarterFor(archetype).primary);
     auto* hold = go->AddComponent<Dynamics::StartOrbitHold>();
     if (auto* well = Dynamics::GravityWell::Instance()) {
         Vec3 c = well->Center();

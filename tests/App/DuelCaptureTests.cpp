@@ -1,0 +1,107 @@
+// Both seats of the executable's scene fire their starting primaries at each other (fire keys
+// pressed through the input layer): bolts fly and a ship loses blocks.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include "App/StandInScene.h"
+#include "Dynamics/Projectile.h"
+#include "Dynamics/ProjectilePool.h"
+#include "Dynamics/RigidbodyTeleport.h"
+#include "Dynamics/ShipWeapons.h"
+#include "Dynamics/StartOrbitHold.h"
+#include "Engine/Assets.h"
+#include "Engine/Camera.h"
+#include "Engine/Display.h"
+#include "Engine/Image.h"
+#include "Engine/Input.h"
+#include "Engine/Physics.h"
+#include "Engine/ScreenCapture.h"
+#include "VoxelSystem/Armaments.h"
+#include "VoxelSystem/ShipVoxelBody.h"
+
+using namespace Tessaron;
+using namespace Tessaron::Engine;
+
+namespace {
+
+void SendKey(SDL_Scancode code, bool down) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    Input::HandleEvent(&e);
+}
+
+TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
+    DisplaySettings s;
+    s.width = 800;
+    s.height = 450;
+    s.hidden = true;
+    s.vsync = false;
+    const bool open = Display::Open(s);
+    ASSERT_TRUE(Input::Init());
+    auto scene = Scene::Load(App::StandInScene::Build);
+    auto frame = [&] {
+        Display::PumpEvents();
+        Input::BeginFrame();
+        scene->RunFrame(0.02f);
+    };
+    VoxelSystem::ShipVoxelBody* ship[2] = {};
+    for (auto* b : scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>())
+        ship[b->gameObject().Name() == "Ship P1" ? 0 : 1] = b;
+    ASSERT_TRUE(ship[0] && ship[1]);
+    for (int seat = 0; seat < 2; ++seat) {
+        auto* weapons = ship[seat]->GetComponent<Dynamics::ShipWeapons>();
+        ASSERT_NE(weapons, nullptr);
+        EXPECT_EQ(weapons->Primary(), seat == 0 ? VoxelSystem::PrimaryWeapon::TwinCannons : VoxelSystem::PrimaryWeapon::PlasmaLance);
+        // Face each other above the planet, noses along x, out of their start orbits.
+        ship[seat]->GetComponent<Dynamics::StartOrbitHold>()->Release();
+        Dynamics::RigidbodyTeleport::Teleport(ship[seat]->Body(), {seat == 0 ? -9.0f : 9.0f, 24.0f, 0.0f},
+                                              QuatFromZ(seat == 0 ? -90.0f : 90.0f));
+        ship[seat]->Body()->SetLinearVelocity(Vec3(0.0f));
+        ship[seat]->Body()->SetAngularVelocity(Vec3(0.0f));
+    }
+    const int blocksBefore[2] = {ship[0]->Grid()->Count(), ship[1]->Grid()->Count()};
+    SendKey(SDL_SCANCODE_SPACE, true);   // seat 0 fires
+    SendKey(SDL_SCANCODE_RCTRL, true);   // seat 1 fires
+    auto lost = [&] { return ship[0]->Grid()->Count() < blocksBefore[0] || ship[1]->Grid()->Count() < blocksBefore[1]; };
+    // Hull blocks take several bolts each; give the guns up to ten seconds.
+    for (int i = 0; i < 500 && !lost(); ++i) frame();
+    EXPECT_TRUE(lost()) << "a ship lost blocks";
+    auto* pool = Dynamics::ProjectilePool::Instance();
+    ASSERT_NE(pool, nullptr);
+    // Then wait for a moment with a bolt half way between the ships.
+    auto boltBetween = [&] {
+        for (auto* shot : pool->Active())
+            if (std::fabs(shot->transform().Position().x) < 3.0f && std::fabs(shot->transform().Position().y - 24.0f) < 4.0f)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 200 && !boltBetween(); ++i) frame();
+    EXPECT_TRUE(boltBetween()) << "bolts in flight between the ships";
+
+    if (open) {
+        Camera* cam = scene->FindObjectOfType<Camera>();
+        cam->SetOrthographicSize(9.0f);
+        cam->transform().SetPosition({0.0f, 24.0f, -50.0f});
+        scene->RunFrame(0.0f);  // draw this very moment from the new camera place
+        Image img = ScreenCapture::ReadScreen();
+        img.WritePng("duel_bolts.png");
+        // Bolts glow additively over the dark arena between the ships.
+        int glow = 0;
+        for (int y = 0; y < img.height; y += 2)
+            for (int x = img.width / 3; x < 2 * img.width / 3; x += 2) {
+                Color c = img.AtBottomUp(x, y);
+                if (c.r + c.g + c.b > 1.2f) ++glow;
+            }
+        EXPECT_GT(glow, 5);
+    }
+    SendKey(SDL_SCANCODE_SPACE, false);
+    SendKey(SDL_SCANCODE_RCTRL, false);
+    scene.reset();
+    Assets::Clear();
+    Input::Shutdown();
+}
+
+}  // namespace
