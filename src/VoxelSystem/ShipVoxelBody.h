@@ -208,6 +208,27 @@ private:
     void HandleVoxelChanged(Vec3i cell, Voxel voxel);
     void FlushChanges();
 
+    // ----- Grafting scooped blocks onto the hull; ShipVoxelBodyGraft.cpp. -----
+public:
+    // The best cell for a block of the type near a world point, in current grid cells; it may
+    // lie one cell outside the grid. False (cell zero) for Empty, without a grid, or when no
+    // empty cell beside the hull takes the type.
+    bool TryFindGraftCell(VoxelType type, Vec3 worldPoint, Vec3i& cell) const;
+    // Adds the block at the cell TryFindGraftCell picks, growing the grid when that cell lies
+    // outside; the cell written is the block's final one. False (cell zero) on a dead ship.
+    bool Graft(VoxelType type, Vec3 worldPoint, Vec3i& cell);
+    // Puts an Energy block back: into its socket (build cells) while that is open, else where
+    // a graft near the point would go.
+    bool ReattachEnergy(Vec3i socket, bool hasSocket, Vec3 worldPoint, Vec3i& cell);
+
+private:
+    bool CanGraftAt(VoxelType type, Vec3i cell) const;
+    bool IsOpenSocket(Vec3i cell) const;
+    // Grows the chosen cell's side of the grid when the cell lies outside; moves the cell with
+    // the blocks.
+    void GrowToHold(Vec3i& cell);
+    void ExpandGrid(Vec3i padLow, Vec3i padHigh);
+
     // ----- Damage, breaches, death and severing; ShipVoxelBodyDamage.cpp and
     // ShipVoxelBodySever.cpp. -----
 public:
