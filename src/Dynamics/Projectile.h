@@ -138,7 +138,7 @@ private:
     void Burst(Engine::Vec3 at);
 
     float visualScale = 1.0f;
-    float travelled = 0.0f;  // only while the spec has a range
+    float travelled = 0.0f;  // only while the shot's spec has a range
     int bounces = 0;
     float flown = 0.0f;  // only for shots that do not wrap
     bool crossedEdge = false;

@@ -37,7 +37,7 @@ public:
     Engine::Event<Engine::Vec3> OnWeaponBurst;
     Engine::Event<Engine::Vec3> OnCoreDetonated;
     // After any blast of a directly struck block (after the event above for the three
-    // reactor kinds), with the spec that was detonated.
+    // reactor kinds), with the BlastSpec that was detonated.
     Engine::Event<Engine::Vec3, VoxelSystem::VoxelType, BlastSpec> OnDirectHitBlast;
 
     // The blast of a block of that type struck directly; `hullTint` colours the burst of a
