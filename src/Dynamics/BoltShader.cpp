@@ -9,18 +9,6 @@ using namespace Engine;
 
 namespace {
 
-const char* BoltVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec2 aUv0;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-out vec2 vUv;
-void main() {
-    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-    vUv = aUv0;
-}
-)";
-
 // The quad runs from the tail (v = 0) to the nose (v = 1). Added onto what lies behind, so
 // overlapping bolts and their glow layers build up into a white-hot core.
 const char* BoltFragment = R"(#version 330 core
@@ -47,7 +35,7 @@ Shader* RegisterBoltShader() {
     if (Shader* existing = Shader::Find(Projectile::BoltShaderName)) return existing;
     ShaderDesc d;
     d.name = Projectile::BoltShaderName;
-    d.vertexSource = BoltVertex;
+    d.vertexSource = PositionUvVertexSource;
     d.fragmentSource = BoltFragment;
     d.blend = BlendMode::Additive;
     d.cull = CullMode::Off;

@@ -9,18 +9,6 @@ using namespace Engine;
 
 namespace {
 
-const char* FlashVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec2 aUv0;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-out vec2 vUv;
-void main() {
-    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-    vUv = aUv0;
-}
-)";
-
 // Everything is measured from the quad's centre in units of its half side, so the glow
 // always fits the quad whatever size the flash is given. The core shrinks and the ring runs
 // outward as the flash ages; the square of the remaining life fades the whole, so the
@@ -66,7 +54,7 @@ Shader* RegisterFlashShader() {
     if (Shader* existing = Shader::Find(BlastField::FlashShaderName)) return existing;
     ShaderDesc d;
     d.name = BlastField::FlashShaderName;
-    d.vertexSource = FlashVertex;
+    d.vertexSource = PositionUvVertexSource;
     d.fragmentSource = FlashFragment;
     d.blend = BlendMode::Additive;
     d.cull = CullMode::Off;

@@ -26,18 +26,6 @@ using namespace Engine;
 
 namespace {
 
-const char* GlowVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec2 aUv0;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-out vec2 vUv;
-void main() {
-    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-    vUv = aUv0;
-}
-)";
-
 // Brightest at the nozzle, dying out toward the tip, so the pyramid reads as a flame rather
 // than a solid wedge. Added onto what is behind; values above 1 saturate into glow.
 const char* GlowFragment = R"(#version 330 core
@@ -84,7 +72,7 @@ Shader* ThrusterGlow::RegisterGlowShader() {
     if (Shader* existing = Shader::Find(GlowShaderName)) return existing;
     ShaderDesc d;
     d.name = std::string(GlowShaderName);
-    d.vertexSource = GlowVertex;
+    d.vertexSource = PositionUvVertexSource;
     d.fragmentSource = GlowFragment;
     d.blend = BlendMode::Additive;
     d.cull = CullMode::Off;

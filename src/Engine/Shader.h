@@ -38,6 +38,20 @@ struct ShaderProperty {
     bool defaultBlack = false;
 };
 
+// The vertex stage most effect shaders share: position and the first uv set, passed on as
+// `vUv`. Fragment sources written against it read `in vec2 vUv;`.
+inline constexpr const char* PositionUvVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec2 aUv0;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec2 vUv;
+void main() {
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+    vUv = aUv0;
+}
+)";
+
 struct ShaderDesc {
     std::string name;
     // GLSL 330 core sources; empty picks the engine's stock program ("lit" or "unlit").
