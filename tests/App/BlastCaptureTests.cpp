@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "App/StandInScene.h"
+#include "AppTestSupport.h"
 #include "Dynamics/BlastField.h"
 #include "Dynamics/DebrisPool.h"
 #include "Engine/Assets.h"
@@ -18,17 +19,10 @@ using namespace Tessaron::Engine;
 namespace {
 
 TEST(BlastCapture, FlashOverAShipLosingBlocks) {
-    DisplaySettings s;
-    s.width = 640;
-    s.height = 480;
-    s.hidden = true;
-    s.vsync = false;
-    const bool open = Display::Open(s);
+    const bool open = AppTesting::OpenHiddenDisplay(640, 480);
     auto scene = Scene::Load(App::StandInScene::Build);
     scene->RunFrame(0.02f);
-    VoxelSystem::ShipVoxelBody* ship = nullptr;
-    for (auto* b : scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>())
-        if (b->gameObject().Name() == "Ship P2") ship = b;
+    VoxelSystem::ShipVoxelBody* ship = AppTesting::SeatShips(*scene)[1];
     ASSERT_NE(ship, nullptr);
     const int before = ship->Grid()->Count();
 

@@ -1,9 +1,9 @@
 // Both seats of the executable's scene fire their starting primaries at each other (fire keys
 // pressed through the input layer): bolts fly and a ship loses blocks.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "App/StandInScene.h"
+#include "AppTestSupport.h"
 #include "Dynamics/Projectile.h"
 #include "Dynamics/ProjectilePool.h"
 #include "Dynamics/RigidbodyTeleport.h"
@@ -24,32 +24,12 @@ using namespace Tessaron::Engine;
 
 namespace {
 
-void SendKey(SDL_Scancode code, bool down) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    Input::HandleEvent(&e);
-}
-
 TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
-    DisplaySettings s;
-    s.width = 800;
-    s.height = 450;
-    s.hidden = true;
-    s.vsync = false;
-    const bool open = Display::Open(s);
+    const bool open = AppTesting::OpenHiddenDisplay(800, 450);
     ASSERT_TRUE(Input::Init());
     auto scene = Scene::Load(App::StandInScene::Build);
-    auto frame = [&] {
-        Display::PumpEvents();
-        Input::BeginFrame();
-        scene->RunFrame(0.02f);
-    };
-    VoxelSystem::ShipVoxelBody* ship[2] = {};
-    for (auto* b : scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>())
-        ship[b->gameObject().Name() == "Ship P1" ? 0 : 1] = b;
+    auto frame = [&] { AppTesting::AppFrame(*scene); };
+    auto ship = AppTesting::SeatShips(*scene);
     ASSERT_TRUE(ship[0] && ship[1]);
     for (int seat = 0; seat < 2; ++seat) {
         auto* weapons = ship[seat]->GetComponent<Dynamics::ShipWeapons>();
@@ -63,8 +43,8 @@ TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
         ship[seat]->Body()->SetAngularVelocity(Vec3(0.0f));
     }
     const int blocksBefore[2] = {ship[0]->Grid()->Count(), ship[1]->Grid()->Count()};
-    SendKey(SDL_SCANCODE_SPACE, true);   // seat 0 fires
-    SendKey(SDL_SCANCODE_RCTRL, true);   // seat 1 fires
+    AppTesting::SendKey(SDL_SCANCODE_SPACE, true);   // seat 0 fires
+    AppTesting::SendKey(SDL_SCANCODE_RCTRL, true);   // seat 1 fires
     auto lost = [&] { return ship[0]->Grid()->Count() < blocksBefore[0] || ship[1]->Grid()->Count() < blocksBefore[1]; };
     // Hull blocks take several bolts each; give the guns up to ten seconds.
     for (int i = 0; i < 500 && !lost(); ++i) frame();
@@ -97,8 +77,8 @@ TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
             }
         EXPECT_GT(glow, 5);
     }
-    SendKey(SDL_SCANCODE_SPACE, false);
-    SendKey(SDL_SCANCODE_RCTRL, false);
+    AppTesting::SendKey(SDL_SCANCODE_SPACE, false);
+    AppTesting::SendKey(SDL_SCANCODE_RCTRL, false);
     scene.reset();
     Assets::Clear();
     Input::Shutdown();

@@ -1,9 +1,9 @@
 // Flown in the executable's scene: both ships start held in orbit; seat 0's pilot presses
 // thrust (synthetic key events through the input layer) and flies off with its plumes lit.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "App/StandInScene.h"
+#include "AppTestSupport.h"
 #include "Dynamics/StartOrbitHold.h"
 #include "Dynamics/ThrusterGlow.h"
 #include "Engine/Assets.h"
@@ -19,33 +19,13 @@ using namespace Tessaron::Engine;
 
 namespace {
 
-void SendKey(SDL_Scancode code, bool down) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    Input::HandleEvent(&e);
-}
-
 TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
-    DisplaySettings s;
-    s.width = 640;
-    s.height = 480;
-    s.hidden = true;
-    s.vsync = false;
-    const bool open = Display::Open(s);
+    const bool open = AppTesting::OpenHiddenDisplay(640, 480);
     ASSERT_TRUE(Input::Init());
     auto scene = Scene::Load(App::StandInScene::Build);
-    auto frame = [&] {
-        Display::PumpEvents();
-        Input::BeginFrame();
-        scene->RunFrame(0.02f);
-    };
-    auto ships = scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>();
-    ASSERT_EQ(ships.size(), 2u);
-    VoxelSystem::ShipVoxelBody* p1 = ships[0]->gameObject().Name() == "Ship P1" ? ships[0] : ships[1];
-    VoxelSystem::ShipVoxelBody* p2 = p1 == ships[0] ? ships[1] : ships[0];
+    auto frame = [&] { AppTesting::AppFrame(*scene); };
+    auto [p1, p2] = AppTesting::SeatShips(*scene);
+    ASSERT_TRUE(p1 && p2);
     auto* hold1 = p1->GetComponent<Dynamics::StartOrbitHold>();
     auto* hold2 = p2->GetComponent<Dynamics::StartOrbitHold>();
     auto* glow1 = p1->GetComponent<Dynamics::ThrusterGlow>();
@@ -57,7 +37,7 @@ TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
     const float radius = hold1->Radius();
     EXPECT_NEAR(glm::length(Vec2(p1->transform().Position())), radius, 0.3f) << "held on its circle";
 
-    SendKey(SDL_SCANCODE_W, true);  // seat 0's thrust
+    AppTesting::SendKey(SDL_SCANCODE_W, true);  // seat 0's thrust
     for (int i = 0; i < 60; ++i) frame();
     EXPECT_FALSE(hold1->Holding()) << "thrust releases the hold";
     EXPECT_TRUE(hold2->Holding()) << "the other seat is still held";
@@ -82,7 +62,7 @@ TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
             }
         EXPECT_GT(plume, 20);
     }
-    SendKey(SDL_SCANCODE_W, false);
+    AppTesting::SendKey(SDL_SCANCODE_W, false);
     scene.reset();
     Assets::Clear();
     Input::Shutdown();

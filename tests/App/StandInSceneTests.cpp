@@ -9,6 +9,7 @@
 #include "VoxelSystem/ShipVoxelBody.h"
 #include "VoxelSystem/VoxelTypes.h"
 #include "Support/ShipFactory.h"
+#include "AppTestSupport.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -31,14 +32,7 @@ TEST(StandInSceneBatch, RunsHundredsOfFramesWithoutDrawing) {
 
 class StandInSceneTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DisplaySettings s;
-        s.width = W;
-        s.height = H;
-        s.hidden = true;
-        s.vsync = false;
-        open = Display::Open(s);
-    }
+    static void SetUpTestSuite() { open = AppTesting::OpenHiddenDisplay(W, H); }
     static void TearDownTestSuite() { Assets::Clear(); }
     void TearDown() override {
         scene.reset();

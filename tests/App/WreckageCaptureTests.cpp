@@ -10,6 +10,7 @@
 #include "Engine/ScreenCapture.h"
 #include "Support/ShipFactory.h"
 #include "VoxelSystem/VoxelChunk.h"
+#include "AppTestSupport.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -20,14 +21,7 @@ constexpr int W = 640, H = 480;
 
 class WreckageCaptureTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DisplaySettings s;
-        s.width = W;
-        s.height = H;
-        s.hidden = true;
-        s.vsync = false;
-        open = Display::Open(s);
-    }
+    static void SetUpTestSuite() { open = AppTesting::OpenHiddenDisplay(W, H); }
     static void TearDownTestSuite() { Assets::Clear(); }
     void TearDown() override {
         scene.reset();

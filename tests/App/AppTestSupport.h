@@ -1,0 +1,51 @@
+#pragma once
+// What the executable's tests share: a hidden window, keys pressed the way SDL delivers them,
+// the app loop's frame, and the two seats' ships of the stand-in scene.
+#include <SDL2/SDL.h>
+
+#include <array>
+
+#include "Engine/Display.h"
+#include "Engine/Input.h"
+#include "Engine/Scene.h"
+#include "VoxelSystem/ShipVoxelBody.h"
+
+namespace Tessaron::AppTesting {
+
+// False when no GL context can be had; the drawing checks then skip.
+inline bool OpenHiddenDisplay(int width, int height) {
+    Engine::DisplaySettings s;
+    s.width = width;
+    s.height = height;
+    s.hidden = true;
+    s.vsync = false;
+    return Engine::Display::Open(s);
+}
+
+inline void SendKey(SDL_Scancode code, bool down) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    Engine::Input::HandleEvent(&e);
+}
+
+// The app loop's order: window events, this frame's input, then the scene.
+inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
+    Engine::Display::PumpEvents();
+    Engine::Input::BeginFrame();
+    scene.RunFrame(delta);
+}
+
+// "Ship P1" first; null where a seat has no ship.
+inline std::array<VoxelSystem::ShipVoxelBody*, 2> SeatShips(Engine::Scene& scene) {
+    std::array<VoxelSystem::ShipVoxelBody*, 2> seats{};
+    for (auto* b : scene.FindObjectsOfType<VoxelSystem::ShipVoxelBody>()) {
+        if (b->gameObject().Name() == "Ship P1") seats[0] = b;
+        if (b->gameObject().Name() == "Ship P2") seats[1] = b;
+    }
+    return seats;
+}
+
+}  // namespace Tessaron::AppTesting
