@@ -85,3 +85,7 @@ private:
 };
 
 }  // namespace Tessaron::Engine
+
+// Component's finder templates are defined with GameObject; any file that can call them gets
+// the definitions too, whichever of the two headers it included first.
+#include "Engine/GameObject.h"
