@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Dynamics/DebrisPool.h"
+#include "Dynamics/DebrisScoop.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipInputReader.h"
@@ -88,6 +89,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     ship->SetTrim(VoxelPalette::TrimForPlayer(seat));
     go->AddComponent<Dynamics::ToroidalWrap>();
     go->AddComponent<Dynamics::ShipController>();
+    go->AddComponent<Dynamics::DebrisScoop>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
     go->AddComponent<Dynamics::ShipReactor>();
