@@ -1,7 +1,8 @@
 #pragma once
-// The shell of air round the planet. So far it only carries its size: the wreckage pool
-// bounces energy cubes off its outer edge so that energy is not lost to the planet. The
-// ship skims, heat trail and block stripping join it later.
+// The shell of air round the planet. So far it carries its size and kind, set from the round's
+// planet by the planet body: the wreckage pool bounces energy cubes off its outer edge so that
+// energy is not lost to the planet. The ship skims, heat trail and block stripping join it
+// later.
 #include "Dynamics/PlanetCatalog.h"
 #include "Engine/Component.h"
 #include "Engine/Math.h"
