@@ -1,11 +1,15 @@
 #include "App/StandInScene.h"
 
-#include <cmath>
-#include <vector>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/DebrisScoop.h"
 #include "Dynamics/GravityWell.h"
+#include "Dynamics/PlanetBody.h"
+#include "Dynamics/PlanetCatalog.h"
+#include "Dynamics/PlanetShader.h"
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipInputReader.h"
 #include "Dynamics/ShipReactor.h"
@@ -20,6 +24,8 @@
 #include "Engine/MeshFilter.h"
 #include "Engine/MeshRenderer.h"
 #include "Engine/Physics.h"
+#include "Engine/Random.h"
+#include "Engine/SeededRandom.h"
 #include "Engine/Shader.h"
 #include "VoxelSystem/ShipPresets.h"
 #include "VoxelSystem/ShipVoxelBody.h"
@@ -31,47 +37,26 @@ using namespace Engine;
 
 namespace {
 
-// A latitude-longitude sphere of unit radius; faces wind clockwise seen from outside.
-Mesh* MakeSphere(int rings, int segments) {
-    std::vector<Vec3> v, n;
-    std::vector<uint32_t> tri;
-    for (int r = 0; r <= rings; ++r) {
-        float phi = Mathf::PI * static_cast<float>(r) / static_cast<float>(rings);
-        for (int s = 0; s <= segments; ++s) {
-            float theta = 2.0f * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
-            Vec3 p(std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta));
-            v.push_back(p);
-            n.push_back(p);
-        }
-    }
-    const uint32_t row = static_cast<uint32_t>(segments + 1);
-    for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r)
-        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
-            uint32_t a = r * row + s, b = a + row;
-            tri.insert(tri.end(), {a, a + 1, b, a + 1, b + 1, b});
-        }
-    Mesh* m = Mesh::Create("StandInPlanet");
-    m->SetVertices(v);
-    m->SetNormals(n);
-    m->SetTriangles(std::span<const uint32_t>(tri), 0);
-    return m;
-}
-
+// The round's planet on the gravity well's object, with its glow as the child the planet body
+// looks for. The match flow will roll one each round; until then the roll draws its seed from
+// the global generator as reset for the scene, so the executable always opens on one planet.
 void AddPlanet(Scene& scene) {
     GameObject* go = scene.CreateObject("GravityWell");
     go->SetLayer(Layers::NameToLayer("Planet"));
-    auto* well = go->AddComponent<Dynamics::GravityWell>();
-    GameObject* look = scene.CreateObject("PlanetSphere");
-    look->SetLayer(go->Layer());
-    look->transform().SetParent(&go->transform(), false);
-    float radius = well->SurfaceRadius() * 4.0f;
-    well->Configure(radius, well->GravitationalParameter());
-    look->transform().SetLocalScale(Vec3(radius));
-    look->AddComponent<MeshFilter>()->SetSharedMesh(MakeSphere(24, 48));
-    Material* mat = Material::Create(Shader::Find(Shader::Lit), "StandInPlanet");
-    mat->SetColor("_BaseColor", Color(0.32f, 0.46f, 0.62f));
-    look->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
-    go->AddComponent<SphereCollider>(Vec3(0.0f), radius);
+    go->AddComponent<Dynamics::GravityWell>();
+    Mesh* sphere = Dynamics::MakePlanetSphereMesh(32, 64);
+    go->AddComponent<MeshFilter>()->SetSharedMesh(sphere);
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Dynamics::RegisterPlanetShader(), "Planet"));
+    GameObject* halo = scene.CreateObject("AtmosphereHalo");
+    halo->SetLayer(go->Layer());
+    halo->transform().SetParent(&go->transform(), false);
+    halo->AddComponent<MeshFilter>()->SetSharedMesh(sphere);
+    halo->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Dynamics::RegisterPlanetHaloShader(), "Halo"));
+    // Diameter 1 in the planet's own units, like the mesh: the planet's scale gives its radius.
+    go->AddComponent<SphereCollider>(Vec3(0.0f), 0.5f);
+    auto* planet = go->AddComponent<Dynamics::PlanetBody>();
+    SeededRandom roll(Random::Range(0, std::numeric_limits<int32_t>::max()));
+    planet->Apply(Dynamics::PlanetCatalog::RollNext(std::nullopt, roll));
 }
 
 // Components in the order they find each other: the reader, plumes and hold look up the

@@ -336,10 +336,11 @@ protected:
         ProjectileHitTest::SetUp();
         GameObject* go = scene->CreateObject("Planet");
         go->SetLayer(Layers::Planet);
-        go->AddComponent<SphereCollider>(Vec3(0.0f), 2.0f);
+        // Diameter 1 in the planet's own units: the applied planet's scale makes it its radius.
+        go->AddComponent<SphereCollider>(Vec3(0.0f), 0.5f);
         go->AddComponent<PlanetContact>();
         planet = go->AddComponent<PlanetBody>();
-        planet->Configure(2.0f, true);
+        planet->Apply(PlanetType(PlanetArchetype::Reflective, 1, 5));  // radius 2.3
         flares = go->AddComponent<PlanetFlares>();
     }
     // Flies the shot into the planet again and again, sending it back after every bounce.
@@ -383,7 +384,7 @@ TEST_F(PlanetHitTest, BouncedBoltLeavesOutwardFromJustAboveTheSurface) {
     const Vec3 v = bolt->Body()->LinearVelocity();
     // Where the bounce put it, before that step's flight carried it on.
     const Vec3 at = bolt->Body()->Position() - v * 0.02f;
-    EXPECT_NEAR(glm::length(Vec2(at)), 2.0f + 0.12f + 0.15f, 1e-4f);
+    EXPECT_NEAR(glm::length(Vec2(at)), 2.3f + 0.12f + 0.15f, 1e-4f);
     EXPECT_NEAR(glm::length(v), 28.0f, 1e-3f);
     EXPECT_GT(glm::dot(v, at), 0.0f);
 }
@@ -397,7 +398,7 @@ TEST_F(PlanetHitTest, HomingShotAndPlainWorldNeverReflect) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(events[0].missile);
 
-    planet->Configure(2.0f, false);
+    planet->Apply(PlanetType(PlanetArchetype::Terrestrial, 1, 5));  // the same size, plain
     Projectile* bolt = pool->Fire(nullptr, Vec3(-8.0f, 0.0f, 0.0f), Vec3(28.0f, 0.0f, 0.0f), Bolt(4.0f));
     EXPECT_EQ(Contacts(bolt), 0);
     EXPECT_FALSE(bolt->IsLive());
