@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "Dynamics/DebrisPool.h"
+#include "Dynamics/EnergyShield.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipInputReader.h"
 #include "Dynamics/ShipReactor.h"
+#include "Dynamics/ShipShield.h"
 #include "Dynamics/ShipWeapons.h"
 #include "Dynamics/StartOrbitHold.h"
 #include "Dynamics/ThrusterGlow.h"
@@ -88,6 +90,8 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     ship->SetTrim(VoxelPalette::TrimForPlayer(seat));
     go->AddComponent<Dynamics::ToroidalWrap>();
     go->AddComponent<Dynamics::ShipController>();
+    go->AddComponent<Dynamics::EnergyShield>();
+    go->AddComponent<Dynamics::ShipShield>()->SetPrimary(Armaments::StarterFor(archetype).primary);
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
     go->AddComponent<Dynamics::ShipReactor>();
