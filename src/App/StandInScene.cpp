@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Dynamics/DebrisPool.h"
+#include "Dynamics/DebrisScoop.h"
 #include "Dynamics/EnergyShield.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/ShipController.h"
@@ -92,6 +93,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->AddComponent<Dynamics::ShipController>();
     go->AddComponent<Dynamics::EnergyShield>();
     go->AddComponent<Dynamics::ShipShield>()->SetPrimary(Armaments::StarterFor(archetype).primary);
+    go->AddComponent<Dynamics::DebrisScoop>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
     go->AddComponent<Dynamics::ShipReactor>();
