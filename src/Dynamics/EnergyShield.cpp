@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "Dynamics/DebrisScoop.h"
 #include "Engine/GameObject.h"
 #include "Engine/Material.h"
 #include "Engine/Mesh.h"
@@ -131,7 +132,9 @@ void EnergyShield::Awake() {
 }
 
 void EnergyShield::OnEnable() {
-    // Surge counting from scooped cubes hooks in here once the scoop announces its takes.
+    scoopToken_ = DebrisScoop::OnAnyScooped.Subscribe(
+        [this](VoxelSystem::ShipVoxelBody* taker, VoxelSystem::VoxelType type, Vec3) { CountScoop(taker, type); },
+        this);
     if (VoxelSystem::ShipVoxelBody* ship = ship_.Get()) {
         rebuiltToken_ = ship->OnGridRebuilt.Subscribe([this] { RecomputeRadius(); }, this);
         if (ship->Grid()) RecomputeRadius();
@@ -139,6 +142,8 @@ void EnergyShield::OnEnable() {
 }
 
 void EnergyShield::OnDisable() {
+    DebrisScoop::OnAnyScooped.Unsubscribe(&scoopToken_);
+    scoopToken_ = 0;
     if (VoxelSystem::ShipVoxelBody* ship = ship_.Get()) ship->OnGridRebuilt.Unsubscribe(&rebuiltToken_);
     rebuiltToken_ = 0;
     Deactivate();

@@ -73,10 +73,6 @@ public:
     // Forgets the scooped Energy cubes counted so far and drops the shield when it is up.
     void Deactivate();
 
-    // A scooped cube: an Energy cube taken by this shield's own ship counts toward a surge
-    // (wherever the cube came from); CubesToTrigger of them inside SweepWindow raise it.
-    void CountScoop(const VoxelSystem::ShipVoxelBody* taker, VoxelSystem::VoxelType type);
-
     // A hit that does no damage: the ripple only.
     void Absorb(Engine::Vec3 point);
     // A hit of `damage` at a world point on a raised shield: returns what passes through.
@@ -116,6 +112,9 @@ protected:
     void Update() override;
 
 private:
+    // A scooped cube: an Energy cube taken by this shield's own ship counts toward a surge
+    // (wherever the cube came from); CubesToTrigger of them inside SweepWindow raise it.
+    void CountScoop(const VoxelSystem::ShipVoxelBody* taker, VoxelSystem::VoxelType type);
     void Raise(float duration, float capacity, bool surge);
     bool ShipDestroyed() const;
     void RecomputeRadius();
@@ -143,6 +142,7 @@ private:
     int collapses_ = 0;
     float radius_ = 1.0f;
     Engine::EventToken rebuiltToken_ = 0;
+    Engine::EventToken scoopToken_ = 0;
 };
 
 }  // namespace Tessaron::Dynamics

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DebrisFixture.h"
+#include "Dynamics/DebrisScoop.h"
 #include "Dynamics/EnergyShield.h"
 #include "Engine/GameObject.h"
+#include "Dynamics/ShipPower.h"
 #include "Engine/Material.h"
 #include "Engine/MeshFilter.h"
 #include "Engine/MeshRenderer.h"
@@ -67,6 +70,8 @@ protected:
         ShipVoxelBody* ship = MakeShip(*scene, Small, options);
         return ship->gameObject().AddComponent<EnergyShield>();
     }
+    // What the scoop announces for every take.
+    static void Scoop(ShipVoxelBody* taker, VoxelType type) { DebrisScoop::OnAnyScooped.Raise(taker, type, Vec3(0.0f)); }
     void Steps(int n) {
         for (int i = 0; i < n; ++i) scene->RunFixedStep();
     }
@@ -320,7 +325,7 @@ TEST_F(EnergyShieldTest, FourEnergyScoopsInsideTheWindowRaiseASurge) {
             const int target = static_cast<int>(std::lround(t / 0.02f));
             Frames(target - frame);
             frame = target;
-            shield->CountScoop(shield->Ship(), VoxelType::Energy);
+            Scoop(shield->Ship(), VoxelType::Energy);
         }
         EXPECT_EQ(shield->IsActive(), r.surge);
         EXPECT_EQ(shield->IsSurge(), r.surge);
@@ -335,23 +340,51 @@ TEST_F(EnergyShieldTest, OnlyEnergyCubesTakenByItsOwnShipCount) {
     EnergyShield* shield = Make("Ship A", {-20.0f, 0.0f, 0.0f});
     EnergyShield* other = Make("Ship B", {20.0f, 0.0f, 0.0f});
     for (int i = 0; i < 4; ++i) {
-        shield->CountScoop(other->Ship(), VoxelType::Energy);
-        shield->CountScoop(shield->Ship(), VoxelType::Weapon);
-        shield->CountScoop(nullptr, VoxelType::Energy);
+        Scoop(other->Ship(), VoxelType::Energy);
+        Scoop(shield->Ship(), VoxelType::Weapon);
+        Scoop(nullptr, VoxelType::Energy);
     }
     EXPECT_FALSE(shield->IsActive());
-    for (int i = 0; i < 3; ++i) shield->CountScoop(shield->Ship(), VoxelType::Energy);
+    EXPECT_TRUE(other->IsSurge()) << "the other ship's cubes count for its own shield";
+    for (int i = 0; i < 3; ++i) Scoop(shield->Ship(), VoxelType::Energy);
     EXPECT_FALSE(shield->IsActive());
-    shield->CountScoop(shield->Ship(), VoxelType::Energy);
+    Scoop(shield->Ship(), VoxelType::Energy);
     EXPECT_TRUE(shield->IsSurge());
-    EXPECT_FALSE(other->IsActive());
+    EXPECT_EQ(EnergyShield::Active(), (std::vector<EnergyShield*>{other, shield}));
 
     // Dropping the shield forgets the cubes counted toward the next surge.
     shield->Deactivate();
-    for (int i = 0; i < 3; ++i) shield->CountScoop(shield->Ship(), VoxelType::Energy);
+    for (int i = 0; i < 3; ++i) Scoop(shield->Ship(), VoxelType::Energy);
     shield->Deactivate();
-    shield->CountScoop(shield->Ship(), VoxelType::Energy);
+    Scoop(shield->Ship(), VoxelType::Energy);
     EXPECT_FALSE(shield->IsActive());
+
+    // A disabled shield does not listen.
+    shield->SetEnabled(false);
+    for (int i = 0; i < 4; ++i) Scoop(shield->Ship(), VoxelType::Energy);
+    shield->SetEnabled(true);
+    EXPECT_FALSE(shield->IsActive());
+}
+
+// The whole way from wreckage to surge: a ship that really scoops four Energy cubes at once.
+class ShieldScoopTest : public Tessaron::Testing::DebrisFixture {};
+
+TEST_F(ShieldScoopTest, ScoopingFourEnergyCubesRaisesASurge) {
+    pool = MakePool();
+    EnergyShield* shield = nullptr;
+    ShipOptions options;
+    options.beforeBuild = [&](ShipVoxelBody& s) {
+        s.gameObject().AddComponent<ShipPower>();
+        s.gameObject().AddComponent<DebrisScoop>();
+        shield = s.gameObject().AddComponent<EnergyShield>();
+    };
+    ShipVoxelBody* ship = MakeShip(*scene, Small, options);
+    int raised = 0;
+    EnergyShield::OnAnyRaised.Subscribe([&](EnergyShield* s) { raised += s == shield ? 1 : 0; });
+    for (int i = 0; i < 4; ++i) SpawnStill(VoxelType::Energy, ship->CellToWorld({2, 5, 0}));
+    while (Time::FixedTime() < 1.0f && !shield->IsActive()) scene->RunFixedStep();
+    EXPECT_TRUE(shield->IsSurge());
+    EXPECT_EQ(raised, 1);
 }
 
 // ----- shape, shell and hits -----
