@@ -6,6 +6,7 @@
 
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/DebrisScoop.h"
+#include "Dynamics/EnergyShield.h"
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/PlanetBody.h"
 #include "Dynamics/PlanetCatalog.h"
@@ -13,6 +14,7 @@
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipInputReader.h"
 #include "Dynamics/ShipReactor.h"
+#include "Dynamics/ShipShield.h"
 #include "Dynamics/ShipWeapons.h"
 #include "Dynamics/StartOrbitHold.h"
 #include "Dynamics/ThrusterGlow.h"
@@ -74,6 +76,8 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     ship->SetTrim(VoxelPalette::TrimForPlayer(seat));
     go->AddComponent<Dynamics::ToroidalWrap>();
     go->AddComponent<Dynamics::ShipController>();
+    go->AddComponent<Dynamics::EnergyShield>();
+    go->AddComponent<Dynamics::ShipShield>()->SetPrimary(Armaments::StarterFor(archetype).primary);
     go->AddComponent<Dynamics::DebrisScoop>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
