@@ -136,6 +136,17 @@ TEST_F(AiTriggerTest, CutBurstOwesNoRest) {
     EXPECT_FLOAT_EQ(trigger.AimBias(), -1.0f);
 }
 
+TEST_F(AiTriggerTest, BreakDuringARestStillWaitsItOut) {
+    for (int i = 0; i < 8; ++i) Step(true);  // burst 0.25 to 0.95, ended at 1.0, rest to 1.9
+    ASSERT_FALSE(trigger.Firing());
+    EXPECT_FALSE(Step(false));  // 1.125
+    std::vector<bool> fired;
+    for (int i = 0; i < 7; ++i) fired.push_back(Step(true));  // 1.25 .. 2.0
+    const std::vector<bool> expected = {false, false, false, false, false, false, true};
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(trigger.BurstsStarted(), 2);
+}
+
 TEST_F(AiTriggerTest, ResetClearsTimersButKeepsTheCount) {
     Step(true);
     EXPECT_TRUE(Step(true, 1.0f));
