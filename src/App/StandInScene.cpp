@@ -12,6 +12,7 @@
 #include "Dynamics/PlanetCatalog.h"
 #include "Dynamics/PlanetShader.h"
 #include "Dynamics/ShipController.h"
+#include "Dynamics/ShipImpacts.h"
 #include "Dynamics/ShipInputReader.h"
 #include "Dynamics/ShipReactor.h"
 #include "Dynamics/ShipShield.h"
@@ -79,6 +80,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->AddComponent<Dynamics::EnergyShield>();
     go->AddComponent<Dynamics::ShipShield>()->SetPrimary(Armaments::StarterFor(archetype).primary);
     go->AddComponent<Dynamics::DebrisScoop>();
+    go->AddComponent<Dynamics::ShipImpacts>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
     go->AddComponent<Dynamics::ShipReactor>();
