@@ -145,6 +145,21 @@ TEST_F(AtmosphereTest, BouncesShallowPassesAndDenseAirCatchesEverything) {
     }
 }
 
+TEST_F(AtmosphereTest, BouncesAShipAtMostOncePer015Seconds) {
+    ShipVoxelBody* ship = AddShip(9.5f, 0, {"C", "R", "H"});  // hull block at 9, shallow
+    for (int i = 0; i < 8; ++i) scene->RunFixedStep();
+    std::vector<int> steps;
+    for (int i = 0; i < 25; ++i) {
+        PlaceAt(ship, 9.5f);
+        ship->Body()->SetLinearVelocity(Vec3(10.0f, -4.0f, 0.0f));
+        const int before = air->Bounces();
+        scene->RunFixedStep();
+        if (air->Bounces() > before) steps.push_back(i);
+    }
+    EXPECT_EQ(steps, (std::vector<int>{0, 8, 16, 24}));
+    EXPECT_EQ(bounced.size(), 4u);
+}
+
 // Held in the deeper half: the first block after 0.5 s, the second 0.8 s later, then none
 // until the pass ends; the nearest block goes first, the earlier cell of a tie.
 TEST_F(AtmosphereTest, StripsTheNearestBlocksOfALingeringShipTwicePerPass) {
