@@ -123,7 +123,9 @@ TEST_F(PlanetContactTest, UnshieldedShipCrumplesAndIsKilled) {
         expected *= 0.85f;
         EXPECT_NEAR(bites[i].direction.y, -expected, 1e-3f) << "bite " << i;
         EXPECT_NEAR(bites[i].direction.x, 0.0f, 1e-3f);
-        if (i) EXPECT_GE(bites[i].time - bites[i - 1].time, 0.045f - 1e-4f);
+        if (i) {
+            EXPECT_GE(bites[i].time - bites[i - 1].time, 0.045f - 1e-4f);
+        }
     }
 }
 
@@ -244,7 +246,6 @@ TEST_F(PlanetContactWreckageTest, EnergyCubesBounceAndOthersAreLit) {
         const int bouncesBefore = pool->EnergyBounces();
         DebrisPiece* cube = pool->Spawn(Vec3(0.0f, Radius + 0.5f, 0.0f), Quat(1, 0, 0, 0), 0.5f, nullptr,
                                         Vec3(0.0f, -5.0f, 0.0f), Vec3(0.0f), Vec3(0, 1, 0), 0.0f, c.type, nullptr);
-        const float start = Time::FixedTime();
         bool touched = false;
         for (int i = 0; i < 20 && !touched; ++i) {
             scene->RunFixedStep();
@@ -259,7 +260,6 @@ TEST_F(PlanetContactWreckageTest, EnergyCubesBounceAndOthersAreLit) {
             EXPECT_FLOAT_EQ(cube->popTime, 0.0f);
             EXPECT_GT(cube->body->LinearVelocity().y, 0.0f);
         }
-        (void)start;
         pool->ReleaseAll();
     }
 }
