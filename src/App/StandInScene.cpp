@@ -10,6 +10,8 @@
 #include "Dynamics/GravityWell.h"
 #include "Dynamics/PlanetBody.h"
 #include "Dynamics/PlanetCatalog.h"
+#include "Dynamics/PlanetContact.h"
+#include "Dynamics/PlanetFlares.h"
 #include "Dynamics/PlanetShader.h"
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipImpacts.h"
@@ -57,6 +59,9 @@ void AddPlanet(Scene& scene) {
     halo->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Dynamics::RegisterPlanetHaloShader(), "Halo"));
     // Diameter 1 in the planet's own units, like the mesh: the planet's scale gives its radius.
     go->AddComponent<SphereCollider>(Vec3(0.0f), 0.5f);
+    // What strikes the planet: ships crumple or glance off, chunks shatter, cubes bounce or burn.
+    go->AddComponent<Dynamics::PlanetContact>();
+    go->AddComponent<Dynamics::PlanetFlares>();
     auto* planet = go->AddComponent<Dynamics::PlanetBody>();
     SeededRandom roll(Random::Range(0, std::numeric_limits<int32_t>::max()));
     planet->Apply(Dynamics::PlanetCatalog::RollNext(std::nullopt, roll));

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "App/StandInScene.h"
+#include "AppTestSupport.h"
+#include "Dynamics/GravityWell.h"
+#include "Dynamics/StartOrbitHold.h"
 #include "Engine/Assets.h"
 #include "Engine/Camera.h"
 #include "Engine/Display.h"
 #include "Engine/Image.h"
+#include "Engine/Physics.h"
 #include "Engine/ScreenCapture.h"
+#include "Support/ShipFactory.h"
 #include "VoxelSystem/ShipVoxelBody.h"
 #include "VoxelSystem/VoxelTypes.h"
-#include "Support/ShipFactory.h"
-#include "AppTestSupport.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -17,6 +20,24 @@ using namespace Tessaron::Engine;
 namespace {
 
 constexpr int W = 960, H = 540;
+
+// A ship flown into the planet without its shield crumples and is destroyed.
+TEST(StandInSceneBatch, AShipFlownIntoThePlanetCrumples) {
+    if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
+    auto scene = Scene::Load(App::StandInScene::Build);
+    auto* ship = AppTesting::SeatShips(*scene)[0];
+    ASSERT_NE(ship, nullptr);
+    ship->GetComponent<Dynamics::StartOrbitHold>()->Release();
+    auto* well = Dynamics::GravityWell::Instance();
+    ASSERT_NE(well, nullptr);
+    const float radius = well->SurfaceRadius();
+    ship->Body()->SetPosition({0.0f, radius + 3.0f, 0.0f});
+    ship->Body()->SetLinearVelocity({0.0f, -12.0f, 0.0f});
+    for (int i = 0; i < 100 && !ship->IsDestroyed(); ++i) scene->RunFrame(0.02f);
+    EXPECT_TRUE(ship->IsDestroyed());
+    scene.reset();
+    Assets::Clear();
+}
 
 // Declared before the drawing suite, which opens the display for the rest of the process.
 TEST(StandInSceneBatch, RunsHundredsOfFramesWithoutDrawing) {
