@@ -8,19 +8,12 @@
 #include "Engine/Display.h"
 #include "Engine/Input.h"
 #include "Engine/Scene.h"
+#include "Support/RenderTesting.h"
 #include "VoxelSystem/ShipVoxelBody.h"
 
 namespace Tessaron::AppTesting {
 
-// False when no GL context can be had; the drawing checks then skip.
-inline bool OpenHiddenDisplay(int width, int height) {
-    Engine::DisplaySettings s;
-    s.width = width;
-    s.height = height;
-    s.hidden = true;
-    s.vsync = false;
-    return Engine::Display::Open(s);
-}
+using Testing::OpenHiddenDisplay;
 
 inline void SendKey(SDL_Scancode code, bool down) {
     SDL_Event e;

@@ -12,6 +12,7 @@
 #include "Engine/Log.h"
 #include "Engine/Scene.h"
 #include "Engine/ScreenCapture.h"
+#include "Support/RenderTesting.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;
@@ -21,20 +22,11 @@ namespace {
 constexpr int W = 320, H = 240;
 
 TEST(BlastFlashRender, AFreshFlashGlowsHotAtItsCentreAndFadesToItsEdge) {
-    DisplaySettings settings;
-    settings.width = W;
-    settings.height = H;
-    settings.hidden = true;
-    settings.vsync = false;
-    if (!Display::Open(settings)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    if (!Tessaron::Testing::OpenHiddenDisplay(W, H)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     LogCapture log;
     {
         auto scene = Scene::Load(nullptr);
-        GameObject* camObj = scene->CreateObject("Main Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        Camera* cam = camObj->AddComponent<Camera>();
-        cam->SetOrthographicSize(5);
-        cam->SetBackgroundColor({0.1f, 0.1f, 0.1f, 1});
+        Camera* cam = Tessaron::Testing::AddTestCamera(*scene, -10, 5, {0.1f, 0.1f, 0.1f, 1});
 
         // An orange flash 8 units wide with a ring; long-lived so the frame catches it young.
         BlastField::GetOrCreate()->ShowFlash(Vec3(0.0f), Color(1.0f, 0.5f, 0.1f, 1.0f), 8, 8, 100, 1, 1, Vec3(0.0f), 0);

@@ -17,6 +17,7 @@
 #include "Engine/MeshRenderer.h"
 #include "Engine/Scene.h"
 #include "Engine/ScreenCapture.h"
+#include "Support/RenderTesting.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;
@@ -28,22 +29,13 @@ constexpr int W = 320, H = 240;
 float Brightness(Color c) { return c.r + c.g + c.b; }
 
 TEST(PlanetRender, SurfaceHaloAndRippleDraw) {
-    DisplaySettings settings;
-    settings.width = W;
-    settings.height = H;
-    settings.hidden = true;
-    settings.vsync = false;
-    if (!Display::Open(settings)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    if (!Tessaron::Testing::OpenHiddenDisplay(W, H)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     LogCapture log;
     {
         auto scene = Scene::Load(nullptr);
-        GameObject* camObj = scene->CreateObject("Main Camera");
-        camObj->transform().SetPosition({0, 0, -50});
-        Camera* cam = camObj->AddComponent<Camera>();
-        cam->SetOrthographicSize(12);
-        cam->SetFarClip(200.0f);
         const Color background(0.02f, 0.02f, 0.05f, 1);
-        cam->SetBackgroundColor(background);
+        Camera* cam = Tessaron::Testing::AddTestCamera(*scene, -50, 12, background);
+        cam->SetFarClip(200.0f);
 
         GameObject* go = scene->CreateObject("Planet");
         auto* well = go->AddComponent<GravityWell>();

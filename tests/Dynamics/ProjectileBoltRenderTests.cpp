@@ -13,6 +13,7 @@
 #include "Engine/Log.h"
 #include "Engine/Scene.h"
 #include "Engine/ScreenCapture.h"
+#include "Support/RenderTesting.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;
@@ -22,20 +23,11 @@ namespace {
 constexpr int W = 320, H = 240;
 
 TEST(BoltRender, ABoltGlowsHottestAtItsNoseOverTheBackground) {
-    DisplaySettings settings;
-    settings.width = W;
-    settings.height = H;
-    settings.hidden = true;
-    settings.vsync = false;
-    if (!Display::Open(settings)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    if (!Tessaron::Testing::OpenHiddenDisplay(W, H)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     LogCapture log;
     {
         auto scene = Scene::Load(nullptr);
-        GameObject* camObj = scene->CreateObject("Main Camera");
-        camObj->transform().SetPosition({0, 0, -10});
-        Camera* cam = camObj->AddComponent<Camera>();
-        cam->SetOrthographicSize(5);
-        cam->SetBackgroundColor({0.1f, 0.1f, 0.1f, 1});
+        Camera* cam = Tessaron::Testing::AddTestCamera(*scene, -10, 5, {0.1f, 0.1f, 0.1f, 1});
 
         ProjectileSpec spec;
         spec.lifetime = Mathf::Infinity;
