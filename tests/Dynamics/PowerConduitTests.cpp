@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Dynamics/PowerConduits.h"
+#include "Dynamics/PowerGlow.h"
+#include "Dynamics/ShipWeapons.h"
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipPower.h"
 #include "Engine/Assets.h"
@@ -167,6 +169,31 @@ TEST_F(PowerConduitTest, ThrustActivityEasesInAndOut) {
     controller->SetInput(input);
     Frames(3);
     EXPECT_FLOAT_EQ(conduits->ThrusterActivity(), 0.0f);
+}
+
+// A gun the pool cannot pay for shows no fire activity, on the conduits or on the blocks, even
+// while fire is held; once the pool can pay, both light.
+TEST_F(PowerConduitTest, StarvedWeaponShowsNoFire) {
+    PowerConduits* conduits = Make(Powered, false);
+    auto* weapons = ship->gameObject().AddComponent<ShipWeapons>();
+    weapons->SetPrimary(VoxelSystem::PrimaryWeapon::Blaster);
+    auto* glow = ship->gameObject().AddComponent<PowerGlow>();
+    ShipPower* power = controller->Power();
+    ASSERT_NE(power, nullptr);
+    ASSERT_TRUE(power->TrySpend(power->Pool()));
+    power->PauseRegen(100.0f);
+    ShipInput input;
+    input.fire = true;
+    controller->SetInput(input);
+    Frames(10);
+    EXPECT_TRUE(weapons->IsStarved());
+    EXPECT_FLOAT_EQ(conduits->WeaponActivity(), 0.0f);
+    EXPECT_FLOAT_EQ(glow->WeaponGlow(), 0.0f);
+
+    power->FillPool();
+    Frames(3);
+    EXPECT_GT(conduits->WeaponActivity(), 0.0f);
+    EXPECT_GT(glow->WeaponGlow(), 0.0f);
 }
 
 }  // namespace
