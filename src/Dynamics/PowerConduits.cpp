@@ -69,9 +69,9 @@ void main() {
         shape = 1.0 - r * r;
         along = vTrace.y;
     }
-    float active = vKind.y > 1.5 ? _WeaponActive : (vKind.y > 0.5 ? _ThrusterActive : 0.0);
-    float pulse = 1.0 - _PulseDepth * 0.5 * (1.0 + sin((along - uTime * (0.8 + 1.6 * active)) * 6.2831853));
-    float light = _Intensity * shape * pulse * (1.0 + active);
+    float busy = vKind.y > 1.5 ? _WeaponActive : (vKind.y > 0.5 ? _ThrusterActive : 0.0);
+    float pulse = 1.0 - _PulseDepth * 0.5 * (1.0 + sin((along - uTime * (0.8 + 1.6 * busy)) * 6.2831853));
+    float light = _Intensity * shape * pulse * (1.0 + busy);
     fragColor = vec4(_BaseColor.rgb * light, _BaseColor.a * clamp(shape, 0.0, 1.0));
 }
 )";

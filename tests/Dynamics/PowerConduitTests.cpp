@@ -10,12 +10,16 @@
 #include "Dynamics/ShipController.h"
 #include "Dynamics/ShipPower.h"
 #include "Engine/Assets.h"
+#include "Engine/Camera.h"
+#include "Engine/Image.h"
+#include "Engine/ScreenCapture.h"
 #include "Engine/GameObject.h"
 #include "Engine/Mesh.h"
 #include "Engine/MeshRenderer.h"
 #include "Engine/Scene.h"
 #include "Engine/Transform.h"
 #include "Match/WrapGhost.h"
+#include "Support/RenderTesting.h"
 #include "Support/ShipFactory.h"
 #include "VoxelSystem/ShipVoxelBody.h"
 
@@ -194,6 +198,37 @@ TEST_F(PowerConduitTest, StarvedWeaponShowsNoFire) {
     Frames(3);
     EXPECT_GT(conduits->WeaponActivity(), 0.0f);
     EXPECT_GT(glow->WeaponGlow(), 0.0f);
+}
+
+// Drawn through GL off screen: a conduit strip adds its warm glow where it crosses the hull.
+class PowerConduitDrawTest : public PowerConduitTest {
+protected:
+    static void SetUpTestSuite() { open = Testing::OpenHiddenDisplay(320, 240); }
+    void SetUp() override {
+        if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    }
+    static Color PixelAt(Camera* cam, Vec3 world) {
+        const Vec3 s = cam->WorldToScreenPoint(world);
+        return ScreenCapture::ReadScreen().AtBottomUp(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+    static inline bool open = false;
+};
+
+TEST_F(PowerConduitDrawTest, ConduitGlowsOverTheHull) {
+    PowerConduits* conduits = Make(Powered, false);
+    Camera* cam = Testing::AddTestCamera(*scene, -10.0f, 2.0f, Color(0.02f, 0.02f, 0.05f, 1.0f));
+    ASSERT_FALSE(conduits->Traces().empty());
+    // Halfway along the first segment of the first trace: on the strip, clear of the nodes.
+    const auto& corners = conduits->Traces()[0].corners;
+    const Vec3 mid = ship->transform().Position() +
+                     (ship->CellToLocal(corners[0]) + ship->CellToLocal(corners[1])) * 0.5f;
+    Frames(1);
+    const Color lit = PixelAt(cam, mid);
+    conduits->LineRenderer()->SetEnabled(false);
+    Frames(1);
+    const Color plain = PixelAt(cam, mid);
+    EXPECT_GT(lit.r + lit.g + lit.b, plain.r + plain.g + plain.b + 0.2f);
+    EXPECT_GE(lit.g - plain.g, lit.b - plain.b);  // warm: more green than blue added
 }
 
 }  // namespace
