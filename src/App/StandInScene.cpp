@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "Dynamics/PowerConduits.h"
 #include "Dynamics/DebrisPool.h"
 #include "Dynamics/DebrisScoop.h"
 #include "Dynamics/EnergyShield.h"
@@ -88,6 +89,7 @@ void AddShip(Scene& scene, int seat, Vec3 position, float facingDegrees) {
     go->AddComponent<Dynamics::ShipImpacts>();
     go->AddComponent<Dynamics::ShipInputReader>()->SetPlayer(seat);
     go->AddComponent<Dynamics::ThrusterGlow>();
+    go->AddComponent<Dynamics::PowerConduits>();
     go->AddComponent<Dynamics::ShipReactor>();
     go->AddComponent<Dynamics::ShipWeapons>()->SetPrimary(Armaments::StarterFor(archetype).primary);
     auto* hold = go->AddComponent<Dynamics::StartOrbitHold>();
