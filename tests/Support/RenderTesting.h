@@ -8,7 +8,13 @@
 namespace Tessaron::Testing {
 
 // False when no GL 3.3 context can be had; drawing checks then skip.
+// A window left open by an earlier test in the same process is resized instead.
 inline bool OpenHiddenDisplay(int width, int height) {
+    if (Engine::Display::IsOpen()) {
+        Engine::Display::SetWindowSize(width, height);
+        Engine::Display::PumpEvents();
+        return Engine::Display::Width() == width && Engine::Display::Height() == height;
+    }
     Engine::DisplaySettings s;
     s.width = width;
     s.height = height;
