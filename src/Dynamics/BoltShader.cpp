@@ -33,14 +33,7 @@ void main() {
 
 Shader* RegisterBoltShader() {
     if (Shader* existing = Shader::Find(Projectile::BoltShaderName)) return existing;
-    ShaderDesc d;
-    d.name = Projectile::BoltShaderName;
-    d.vertexSource = PositionUvVertexSource;
-    d.fragmentSource = BoltFragment;
-    d.blend = BlendMode::Additive;
-    d.cull = CullMode::Off;
-    d.depthWrite = false;
-    d.queue = RenderQueue::Transparent;
+    ShaderDesc d = EffectShaderDesc(Projectile::BoltShaderName, BoltFragment, BlendMode::Additive);
     d.properties = {
         {"_BaseColor", PropertyType::Color, Vec4(0.45f, 0.8f, 1.0f, 1.0f), false},
         {"_Color", PropertyType::Color, Vec4(1.0f), false},

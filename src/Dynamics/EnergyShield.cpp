@@ -108,14 +108,7 @@ void EnergyShield::ResetStatics() {
 
 Shader* EnergyShield::RegisterShader() {
     if (Shader* existing = Shader::Find(ShaderName)) return existing;
-    ShaderDesc d;
-    d.name = std::string(ShaderName);
-    d.vertexSource = PositionUvVertexSource;
-    d.fragmentSource = ShieldFragment;
-    d.blend = BlendMode::Alpha;
-    d.cull = CullMode::Off;
-    d.depthWrite = false;
-    d.queue = RenderQueue::Transparent;
+    ShaderDesc d = EffectShaderDesc(std::string(ShaderName), ShieldFragment, BlendMode::Alpha);
     d.properties = {
         {"_BaseColor", PropertyType::Color, Vec4(0.35f, 0.75f, 1.0f, 0.8f), false},
         {"_Visible", PropertyType::Float, Vec4(1.0f, 0.0f, 0.0f, 0.0f), false},

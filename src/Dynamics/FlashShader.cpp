@@ -52,14 +52,7 @@ void main() {
 
 Shader* RegisterFlashShader() {
     if (Shader* existing = Shader::Find(BlastField::FlashShaderName)) return existing;
-    ShaderDesc d;
-    d.name = BlastField::FlashShaderName;
-    d.vertexSource = PositionUvVertexSource;
-    d.fragmentSource = FlashFragment;
-    d.blend = BlendMode::Additive;
-    d.cull = CullMode::Off;
-    d.depthWrite = false;
-    d.queue = RenderQueue::Transparent;
+    ShaderDesc d = EffectShaderDesc(BlastField::FlashShaderName, FlashFragment, BlendMode::Additive);
     d.properties = {
         {"_BaseColor", PropertyType::Color, Vec4(1.0f), false},
         {"_Intensity", PropertyType::Float, Vec4(1.0f, 0.0f, 0.0f, 0.0f), false},

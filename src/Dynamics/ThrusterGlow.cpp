@@ -70,14 +70,7 @@ TESSARON_BEFORE_SCENE(ResetThrusterGlowStatics);
 
 Shader* ThrusterGlow::RegisterGlowShader() {
     if (Shader* existing = Shader::Find(GlowShaderName)) return existing;
-    ShaderDesc d;
-    d.name = std::string(GlowShaderName);
-    d.vertexSource = PositionUvVertexSource;
-    d.fragmentSource = GlowFragment;
-    d.blend = BlendMode::Additive;
-    d.cull = CullMode::Off;
-    d.depthWrite = false;
-    d.queue = RenderQueue::Transparent;
+    ShaderDesc d = EffectShaderDesc(std::string(GlowShaderName), GlowFragment, BlendMode::Additive);
     d.properties = {
         {"_BaseColor", PropertyType::Color, Vec4(1.0f), false},
         {"_Intensity", PropertyType::Float, Vec4(1.0f, 0.0f, 0.0f, 0.0f), false},

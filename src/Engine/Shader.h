@@ -65,6 +65,20 @@ struct ShaderDesc {
     std::vector<std::string> keywords;  // become int uniforms of the same name (0 or 1)
 };
 
+// An effect drawn over the scene: the shared vertex stage, both sides, no depth write, in the
+// transparent queue, blended as given. Callers add their properties.
+inline ShaderDesc EffectShaderDesc(std::string name, std::string fragmentSource, BlendMode blend) {
+    ShaderDesc d;
+    d.name = std::move(name);
+    d.vertexSource = PositionUvVertexSource;
+    d.fragmentSource = std::move(fragmentSource);
+    d.blend = blend;
+    d.cull = CullMode::Off;
+    d.depthWrite = false;
+    d.queue = RenderQueue::Transparent;
+    return d;
+}
+
 class Shader final : public Object {
 public:
     explicit Shader(ShaderDesc desc);
