@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "Dynamics/DebrisPool.h"
-#include "Dynamics/ToroidalWrap.h"
-#include "Engine/GameObject.h"
-#include "Engine/Layers.h"
-#include "Engine/Physics.h"
-#include "Engine/Scene.h"
-#include "VoxelSystem/ShipVoxelBody.h"
+#include "Dynamics/Flight/ToroidalWrap.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Dynamics/Wreckage/DebrisPool.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Layers.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Physics/Physics.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;

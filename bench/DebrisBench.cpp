@@ -5,12 +5,12 @@
 
 #include <memory>
 
-#include "Dynamics/DebrisPool.h"
-#include "Dynamics/GravityWell.h"
-#include "Dynamics/PlanetAtmosphere.h"
-#include "Engine/GameObject.h"
-#include "Engine/Random.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Planet/GravityWell.h"
+#include "Dynamics/Planet/PlanetAtmosphere.h"
+#include "Dynamics/Wreckage/DebrisPool.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Random.h"
+#include "Engine/Core/Scene.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;

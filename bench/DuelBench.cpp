@@ -13,18 +13,18 @@
 
 #include <box2d/box2d.h>
 
-#include "Dynamics/BlastField.h"
-#include "Dynamics/ProjectilePool.h"
-#include "Dynamics/ShipController.h"
-#include "Dynamics/ShipReactor.h"
-#include "Dynamics/ShipWeapons.h"
-#include "Engine/GameObject.h"
-#include "Engine/Physics.h"
-#include "Engine/Scene.h"
-#include "Dynamics/ToroidalWrap.h"
-#include "Engine/Layers.h"
+#include "Dynamics/Flight/ShipController.h"
+#include "Dynamics/Flight/ToroidalWrap.h"
+#include "Dynamics/Ship/ShipReactor.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Dynamics/Weapons/BlastField.h"
+#include "Dynamics/Weapons/ProjectilePool.h"
+#include "Dynamics/Weapons/ShipWeapons.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Layers.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Physics/Physics.h"
 #include "VoxelSystem/ShipBlueprint.h"
-#include "VoxelSystem/ShipVoxelBody.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;

@@ -9,8 +9,8 @@
 
 #include <box2d/box2d.h>
 
-#include "Engine/Physics.h"
-#include "Engine/Scene.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Physics/Physics.h"
 
 using namespace Tessaron::Engine;
 

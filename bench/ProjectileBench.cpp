@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "Dynamics/Projectile.h"
-#include "Dynamics/ProjectilePool.h"
-#include "Engine/Math.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Weapons/Projectile.h"
+#include "Dynamics/Weapons/ProjectilePool.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Scene.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;

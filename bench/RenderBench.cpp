@@ -3,16 +3,16 @@
 // machines without a GPU).
 #include <benchmark/benchmark.h>
 
-#include "Engine/Assets.h"
-#include "Engine/Camera.h"
-#include "Engine/Display.h"
-#include "Engine/Graphics.h"
-#include "Engine/Material.h"
-#include "Engine/MeshFilter.h"
-#include "Engine/MeshRenderer.h"
-#include "Engine/RenderSystem.h"
-#include "Engine/Scene.h"
-#include "Engine/Shader.h"
+#include "Engine/Core/Assets.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Display.h"
+#include "Engine/Render/Graphics.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/MeshFilter.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/RenderSystem.h"
+#include "Engine/Render/Shader.h"
 
 using namespace Tessaron::Engine;
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/GameObject.h"
-#include "Engine/Layers.h"
-#include "Engine/Physics.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Layers.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Physics/Physics.h"
 #include "VoxelSystem/ShipBlueprint.h"
 #include "VoxelSystem/ShipPresets.h"
-#include "VoxelSystem/ShipVoxelBody.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::VoxelSystem;

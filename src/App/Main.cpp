@@ -5,14 +5,15 @@
 #include <cstring>
 #include <thread>
 
+#include "App/ServiceWiring.h"
 #include "App/StandInScene.h"
-#include "Engine/Assets.h"
-#include "Engine/Display.h"
-#include "Engine/Input.h"
-#include "Engine/Keyboard.h"
-#include "Engine/Log.h"
-#include "Engine/Paths.h"
-#include "Engine/Scene.h"
+#include "Engine/Core/Assets.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Input/Keyboard.h"
+#include "Engine/Platform/Paths.h"
+#include "Engine/Render/Display.h"
 
 namespace {
 std::atomic<bool> g_quit{false};
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     if (Display::IsOpen()) Input::Init();
     Display::SetEventHook([](const void* e) { Input::HandleEvent(e); });
 
+    Tessaron::App::WireServices();
     auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();

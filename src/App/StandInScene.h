@@ -2,7 +2,7 @@
 // The scene the executable builds until the match flow exists: a planet with its pull,
 // one ship per seat from the built-in designs at two start positions, and a camera that
 // sees the whole arena.
-#include "Engine/Scene.h"
+#include "Engine/Core/Scene.h"
 
 namespace Tessaron::App {
 

@@ -1,6 +1,6 @@
 #include "Interface/ChatView.h"
 
-#include "Engine/StartupHooks.h"
+#include "Engine/Core/StartupHooks.h"
 
 namespace Tessaron::Core {
 

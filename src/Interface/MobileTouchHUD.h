@@ -2,7 +2,7 @@
 // The on-screen flight controls of phones and tablets. They are not built yet, so there are
 // none to read: TryRead always answers with the zero record and false, and seat 0 flies on
 // its keyboard, mouse and pad alone.
-#include "Dynamics/ShipInput.h"
+#include "Dynamics/Flight/ShipInput.h"
 
 namespace Tessaron::Dynamics {
 class ShipInputReader;

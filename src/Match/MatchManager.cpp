@@ -1,7 +1,7 @@
 #include "Match/MatchManager.h"
 
-#include "Engine/StartupHooks.h"
-#include "VoxelSystem/ShipVoxelBody.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/StartupHooks.h"
 
 namespace Tessaron::Core {
 

@@ -4,18 +4,15 @@
 #include <optional>
 #include <vector>
 
-#include "Engine/Component.h"
-#include "Engine/Object.h"
+#include "Dynamics/Services/MatchView.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
 #include "Match/MatchState.h"
 #include "VoxelSystem/ShipBudget.h"
 
-namespace Tessaron::VoxelSystem {
-class ShipVoxelBody;
-}
-
 namespace Tessaron::Core {
 
-using ShipList = std::vector<Engine::Handle<VoxelSystem::ShipVoxelBody>>;
+using Dynamics::ShipList;
 
 class MatchManager : public Engine::Behaviour {
 public:

@@ -1,7 +1,7 @@
 #include "Match/ShotView.h"
 
-#include "Engine/GameObject.h"
-#include "Engine/StartupHooks.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/StartupHooks.h"
 
 namespace Tessaron::Core {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The part of the arena the camera shows, as wrapping shots see it: a shot that has left the
 // view ends, so it never flies round the arena and back into a ship from behind.
-#include "Engine/Component.h"
-#include "Engine/Math.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
 
 namespace Tessaron::Engine {
 class GameObject;

@@ -3,10 +3,10 @@
 // edge shows on both sides. The wrapped-image renderer walks All after every frame.
 #include <vector>
 
-#include "Engine/Component.h"
-#include "Engine/MeshFilter.h"
-#include "Engine/MeshRenderer.h"
-#include "Engine/Object.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Render/MeshFilter.h"
+#include "Engine/Render/MeshRenderer.h"
 
 namespace Tessaron::Core {
 

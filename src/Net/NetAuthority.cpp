@@ -1,6 +1,6 @@
 #include "Net/NetAuthority.h"
 
-#include "Engine/StartupHooks.h"
+#include "Engine/Core/StartupHooks.h"
 
 namespace Tessaron::Net {
 

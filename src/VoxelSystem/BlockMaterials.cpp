@@ -1,7 +1,7 @@
 #include "VoxelSystem/BlockMaterials.h"
 
-#include "Engine/Material.h"
-#include "Engine/Shader.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Shader.h"
 
 namespace Tessaron::VoxelSystem {
 

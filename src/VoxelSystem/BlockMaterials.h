@@ -3,7 +3,7 @@
 // none: one plain lit material per kind, Crew and Core glowing, SlaveCrew pulsing.
 #include <string>
 
-#include "Engine/Math.h"
+#include "Engine/Core/Math.h"
 #include "VoxelSystem/VoxelTypes.h"
 
 namespace Tessaron::Engine {

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Text.h"
+#include "Engine/Platform/Text.h"
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 
 namespace Tessaron::VoxelSystem {
 

@@ -1,7 +1,7 @@
 #include "VoxelSystem/HullOverlay.h"
 
-#include "Engine/Material.h"
-#include "Engine/Mesh.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
 #include "VoxelSystem/VoxelMesher.h"
 
 namespace Tessaron::VoxelSystem {

@@ -5,7 +5,7 @@
 // for the editor's whole life; loads copy into them.
 #include <string>
 
-#include "Engine/Event.h"
+#include "Engine/Core/Event.h"
 #include "VoxelSystem/BlueprintReport.h"
 #include "VoxelSystem/ShipArchetype.h"
 #include "VoxelSystem/ShipBlueprint.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 
 namespace Tessaron::VoxelSystem {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/Event.h"
-#include "Engine/Math.h"
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Math.h"
 #include "VoxelSystem/VoxelGrid.h"
 #include "VoxelSystem/VoxelTypes.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Math.h"
-#include "Engine/SeededRandom.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/SeededRandom.h"
 #include "VoxelSystem/BlueprintReport.h"
 #include "VoxelSystem/ShipArchetype.h"
 #include "VoxelSystem/ShipBlueprint.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/Math.h"
+#include "Engine/Core/Math.h"
 #include "VoxelSystem/VoxelGrid.h"
 
 namespace Tessaron::VoxelSystem {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Engine/Physics.h"
+#include "Engine/Physics/Physics.h"
 #include "VoxelSystem/VoxelValidator.h"
 
 namespace Tessaron::VoxelSystem {

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "Engine/Event.h"
-#include "Engine/Math.h"
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Math.h"
 #include "VoxelSystem/VoxelStacks.h"
 #include "VoxelSystem/VoxelTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Engine/Mesh.h"
+#include "Engine/Render/Mesh.h"
 
 namespace Tessaron::VoxelSystem {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Engine/Math.h"
+#include "Engine/Core/Math.h"
 #include "VoxelSystem/VoxelGrid.h"
 #include "VoxelSystem/VoxelTypes.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Engine/Text.h"
+#include "Engine/Platform/Text.h"
 
 namespace Tessaron::VoxelSystem {
 

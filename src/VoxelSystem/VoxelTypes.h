@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Engine/Math.h"
-#include "Engine/Object.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
 
 namespace Tessaron::Engine {
 class Material;  // defined by the renderer

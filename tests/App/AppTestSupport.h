@@ -5,11 +5,11 @@
 
 #include <array>
 
-#include "Engine/Display.h"
-#include "Engine/Input.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Render/Display.h"
 #include "Support/RenderTesting.h"
-#include "VoxelSystem/ShipVoxelBody.h"
 
 namespace Tessaron::AppTesting {
 

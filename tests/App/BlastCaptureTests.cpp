@@ -4,14 +4,14 @@
 
 #include "App/StandInScene.h"
 #include "AppTestSupport.h"
-#include "Dynamics/BlastField.h"
-#include "Dynamics/DebrisPool.h"
-#include "Engine/Assets.h"
-#include "Engine/Camera.h"
-#include "Engine/Display.h"
-#include "Engine/Image.h"
-#include "Engine/ScreenCapture.h"
-#include "VoxelSystem/ShipVoxelBody.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Dynamics/Weapons/BlastField.h"
+#include "Dynamics/Wreckage/DebrisPool.h"
+#include "Engine/Core/Assets.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Display.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ScreenCapture.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;

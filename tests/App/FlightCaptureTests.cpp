@@ -4,15 +4,15 @@
 
 #include "App/StandInScene.h"
 #include "AppTestSupport.h"
-#include "Dynamics/StartOrbitHold.h"
-#include "Dynamics/ThrusterGlow.h"
-#include "Engine/Assets.h"
-#include "Engine/Camera.h"
-#include "Engine/Display.h"
-#include "Engine/Image.h"
-#include "Engine/Input.h"
-#include "Engine/ScreenCapture.h"
-#include "VoxelSystem/ShipVoxelBody.h"
+#include "Dynamics/Flight/StartOrbitHold.h"
+#include "Dynamics/Flight/ThrusterGlow.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/Assets.h"
+#include "Engine/Input/Input.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Display.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ScreenCapture.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;

@@ -2,15 +2,15 @@
 // breaks apart when its crew is gone. Each stage is written to a PNG to look at.
 #include <gtest/gtest.h>
 
-#include "Dynamics/DebrisPool.h"
-#include "Engine/Assets.h"
-#include "Engine/Camera.h"
-#include "Engine/Display.h"
-#include "Engine/Image.h"
-#include "Engine/ScreenCapture.h"
-#include "Support/ShipFactory.h"
-#include "VoxelSystem/VoxelChunk.h"
 #include "AppTestSupport.h"
+#include "Dynamics/Ship/VoxelChunk.h"
+#include "Dynamics/Wreckage/DebrisPool.h"
+#include "Engine/Core/Assets.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Display.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ScreenCapture.h"
+#include "Support/ShipFactory.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;

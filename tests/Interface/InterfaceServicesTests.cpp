@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Dynamics/ShipInput.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Flight/ShipInput.h"
+#include "Engine/Core/Scene.h"
 #include "Interface/ChatView.h"
 #include "Interface/MobileTouchHUD.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "Engine/GameObject.h"
-#include "Engine/MeshFilter.h"
-#include "Engine/MeshRenderer.h"
-#include "Engine/Scene.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Render/MeshFilter.h"
+#include "Engine/Render/MeshRenderer.h"
 #include "Match/ArenaFraming.h"
 #include "Match/MatchManager.h"
 #include "Match/ShotView.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Engine/Scene.h"
+#include "Engine/Core/Scene.h"
 #include "Net/NetAuthority.h"
 
 using namespace Tessaron;

@@ -1,9 +1,9 @@
 #pragma once
 // What off-screen drawing tests share: a hidden window with a GL context (SDL's offscreen
 // driver with Mesa where there is no display) and a camera looking along +z at the origin.
-#include "Engine/Camera.h"
-#include "Engine/Display.h"
-#include "Engine/Scene.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Render/Camera.h"
+#include "Engine/Render/Display.h"
 
 namespace Tessaron::Testing {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "Dynamics/ToroidalWrap.h"
-#include "Engine/GameObject.h"
-#include "Engine/Layers.h"
-#include "Engine/Physics.h"
-#include "Engine/Scene.h"
+#include "Dynamics/Flight/ToroidalWrap.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Layers.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Physics/Physics.h"
 #include "VoxelSystem/ShipBlueprint.h"
-#include "VoxelSystem/ShipVoxelBody.h"
 
 namespace Tessaron::Testing {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Display.h"
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Render/Display.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

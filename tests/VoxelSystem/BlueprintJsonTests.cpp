@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "VoxelSystem/BlueprintJson.h"
 
 namespace Tessaron::VoxelSystem {

@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "VoxelSystem/ShipBlueprint.h"
 
 namespace Tessaron::VoxelSystem {

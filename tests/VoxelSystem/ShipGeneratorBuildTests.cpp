@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Engine/SeededRandom.h"
+#include "Engine/Core/SeededRandom.h"
 #include "VoxelSystem/BlueprintValidator.h"
 #include "VoxelSystem/ShipGenerator.h"
 #include "VoxelSystem/ShipPresets.h"

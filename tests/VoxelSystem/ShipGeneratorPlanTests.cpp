@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/SeededRandom.h"
+#include "Engine/Core/SeededRandom.h"
 #include "VoxelSystem/ShipGenerator.h"
 
 using Tessaron::Engine::SeededRandom;

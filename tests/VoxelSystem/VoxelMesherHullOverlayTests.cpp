@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "Engine/Material.h"
-#include "Engine/Mesh.h"
-#include "Engine/Shader.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/Shader.h"
 #include "VoxelSystem/HullOverlay.h"
 #include "VoxelSystem/VoxelMesher.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Engine/Material.h"
-#include "Engine/Object.h"
-#include "Engine/Shader.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Shader.h"
 #include "VoxelSystem/BlockMaterials.h"
 #include "VoxelSystem/VoxelMesher.h"
 

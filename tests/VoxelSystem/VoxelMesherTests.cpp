@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "Engine/Mesh.h"
+#include "Engine/Render/Mesh.h"
 #include "VoxelSystem/VoxelMesher.h"
 
 namespace Tessaron::VoxelSystem {

@@ -1,0 +1,15 @@
+#include "App/ServiceWiring.h"
+
+#include "Interface/InterfaceServices.h"
+#include "Match/MatchServices.h"
+#include "Net/NetServices.h"
+
+namespace Tessaron::App {
+
+void WireServices() {
+    Core::MatchServices::Register();
+    Net::NetServices::Register();
+    Core::InterfaceServices::Register();
+}
+
+}  // namespace Tessaron::App

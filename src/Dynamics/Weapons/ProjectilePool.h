@@ -1,0 +1,97 @@
+#pragma once
+// The one owner of every shot object in the scene. Every shot is fired through it; it caps
+// the live shots, reuses retired ones, supplies the shared bolt mesh and material and the
+// layers shots sweep, and raises the shot events that effects and sounds turn into flashes.
+// It makes itself on first use.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Dynamics/Weapons/ProjectileSpec.h"
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+
+namespace Tessaron::Engine {
+class Material;
+class Mesh;
+}  // namespace Tessaron::Engine
+
+namespace Tessaron::VoxelSystem {
+class ShipVoxelBody;
+}
+
+namespace Tessaron::Dynamics {
+
+class Projectile;
+
+class ProjectilePool : public Engine::Behaviour {
+public:
+    // Scene settings; they count when the pool wakes, so set them on an inactive object.
+    Engine::Handle<Engine::Material> material;  // none: the run-time bolt material
+    int prewarm = 32;
+    int maxActive = 128;
+    float projectileMass = 0.02f;
+    std::string projectileLayerName = "Projectile";
+    std::vector<std::string> hitLayerNames{"Ship", "Planet"};
+
+    // Position and velocity of the new shot.
+    Engine::Event<Engine::Vec3, Engine::Vec3> OnProjectileFired;
+    // World point and direction of an impact.
+    Engine::Event<Engine::Vec3, Engine::Vec3> OnProjectileHit;
+    Engine::Event<Engine::Vec3, Engine::Vec3> OnMissileHit;
+
+    // The live pool; null before one wakes and once it is destroyed.
+    static ProjectilePool* Instance();
+    // The live pool, else a new "ProjectilePool" object carrying one.
+    static ProjectilePool* GetOrCreate();
+    static void ResetStatics();
+
+    // Owner may be null (the saucer). Never fails: at the cap the shot at the head of the
+    // active list makes room, except `spare` (a bursting shot firing its shrapnel), which the
+    // next one in the list stands in for; with no other, the list runs one over the cap.
+    Projectile* Fire(VoxelSystem::ShipVoxelBody* owner, Engine::Vec3 position, Engine::Vec3 velocity,
+                     const ProjectileSpec& spec, const Projectile* spare = nullptr);
+    // Ignored for a shot that is not on this pool's active list.
+    void Release(Projectile* piece);
+    void ReleaseAll();
+
+    void NotifyHit(Engine::Vec3 point, Engine::Vec3 direction);
+    void NotifyHit(Engine::Vec3 point, Engine::Vec3 direction, bool missile);
+
+    // Live shots in list order (swap-removal gives up any age order).
+    std::span<Projectile* const> Active() const { return active; }
+    int ActiveCount() const { return static_cast<int>(active.size()); }
+    int Evicted() const { return evicted; }
+    int PeakActive() const { return peakActive; }
+    int MaxActive() const { return maxActive; }
+    // Spare shot objects waiting for a launch.
+    int SpareCount() const { return static_cast<int>(free.size()); }
+
+    uint32_t HitMask() const { return hitMask; }
+    int ProjectileLayer() const { return projectileLayer; }
+    Engine::Mesh* BoltMesh() const { return boltMesh.Get(); }
+    // `material` when set, else the run-time material (made on first use).
+    Engine::Material* BoltMaterial();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void BuildBoltMesh();
+    Projectile* CreateProjectile();
+
+    std::vector<Projectile*> free;
+    std::vector<Projectile*> active;
+    Engine::Handle<Engine::Mesh> boltMesh;
+    Engine::Handle<Engine::Material> runtimeMaterial;
+    uint32_t hitMask = 0;
+    int projectileLayer = -1;
+    int evicted = 0;
+    int peakActive = 0;
+};
+
+}  // namespace Tessaron::Dynamics

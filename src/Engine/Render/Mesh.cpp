@@ -1,0 +1,132 @@
+#include "Engine/Render/Mesh.h"
+
+#include <limits>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Render/GLDevice.h"
+
+namespace Tessaron::Engine {
+
+Mesh::Mesh(std::string name) : Asset(std::move(name)) { subMeshes_.resize(1); }
+
+Mesh::~Mesh() { GLDevice::ReleaseMesh(gpu_); }
+
+Mesh* Mesh::Create(std::string name) { return Assets::Adopt(std::make_unique<Mesh>(std::move(name))); }
+
+void Mesh::Clear() {
+    vertices_.clear();
+    normals_.clear();
+    colors_.clear();
+    for (auto& uv : uv_) uv.clear();
+    subMeshes_.assign(1, {});
+    bounds_ = {};
+    Touch();
+}
+
+void Mesh::SetVertices(std::span<const Vec3> v) {
+    vertices_.assign(v.begin(), v.end());
+    Touch();
+}
+void Mesh::SetNormals(std::span<const Vec3> n) {
+    normals_.assign(n.begin(), n.end());
+    Touch();
+}
+void Mesh::SetColors(std::span<const Color> c) {
+    colors_.assign(c.begin(), c.end());
+    Touch();
+}
+void Mesh::SetUv(int set, std::span<const Vec2> uv) {
+    if (set < 0 || set >= MaxUvSets) {
+        Log::Error("Mesh uv set " + std::to_string(set) + " does not exist (0 to 2).", this);
+        return;
+    }
+    uv_[set].assign(uv.begin(), uv.end());
+    Touch();
+}
+
+const std::vector<Vec2>& Mesh::Uv(int set) const {
+    static const std::vector<Vec2> none;
+    return (set >= 0 && set < MaxUvSets) ? uv_[set] : none;
+}
+
+void Mesh::SetSubMeshCount(int count) {
+    subMeshes_.resize(static_cast<size_t>(std::max(count, 0)));
+    Touch();
+}
+
+void Mesh::SetTriangles(std::span<const uint32_t> indices, int subMesh, bool calculateBounds) {
+    if (subMesh < 0 || subMesh >= SubMeshCount()) {
+        Log::Error("Mesh sub-mesh " + std::to_string(subMesh) + " is out of range.", this);
+        return;
+    }
+    if (indices.size() % 3 != 0) {
+        Log::Error("Mesh triangle list length is not a multiple of 3.", this);
+        return;
+    }
+    for (uint32_t i : indices)
+        if (i >= vertices_.size()) {
+            Log::Error("Mesh triangle index " + std::to_string(i) + " is past the vertex count.", this);
+            return;
+        }
+    subMeshes_[static_cast<size_t>(subMesh)].assign(indices.begin(), indices.end());
+    if (calculateBounds) RecalculateBounds();
+    Touch();
+}
+
+void Mesh::SetTriangles(std::span<const int> indices, int subMesh, bool calculateBounds) {
+    std::vector<uint32_t> u;
+    u.reserve(indices.size());
+    for (int i : indices) {
+        if (i < 0) {
+            Log::Error("Mesh triangle index is negative.", this);
+            return;
+        }
+        u.push_back(static_cast<uint32_t>(i));
+    }
+    SetTriangles(std::span<const uint32_t>(u), subMesh, calculateBounds);
+}
+
+const std::vector<uint32_t>& Mesh::Triangles(int subMesh) const {
+    static const std::vector<uint32_t> none;
+    return (subMesh >= 0 && subMesh < SubMeshCount()) ? subMeshes_[static_cast<size_t>(subMesh)] : none;
+}
+
+size_t Mesh::IndexCount() const {
+    size_t n = 0;
+    for (auto& s : subMeshes_) n += s.size();
+    return n;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices_.empty()) {
+        bounds_ = {};
+        return;
+    }
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (const Vec3& v : vertices_) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    bounds_ = Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::RecalculateNormals() {
+    std::vector<Vec3> n(vertices_.size(), Vec3(0.0f));
+    for (auto& sub : subMeshes_)
+        for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+            const Vec3& a = vertices_[sub[t]];
+            const Vec3& b = vertices_[sub[t + 1]];
+            const Vec3& c = vertices_[sub[t + 2]];
+            // Faces wind clockwise seen from their front; in this left-handed frame that
+            // makes (b - a) x (c - a) point out of the front.
+            Vec3 f = glm::cross(b - a, c - a);
+            n[sub[t]] += f;
+            n[sub[t + 1]] += f;
+            n[sub[t + 2]] += f;
+        }
+    for (auto& v : n) v = SafeNormalize(v);
+    normals_ = std::move(n);
+    Touch();
+}
+
+}  // namespace Tessaron::Engine

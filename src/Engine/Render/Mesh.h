@@ -1,0 +1,83 @@
+#pragma once
+// Geometry built at run time: vertex channels, sub-meshes of triangle indices and bounds.
+// Every change bumps Version(), so the GPU copy is uploaded again only when it changed.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/Asset.h"
+#include "Engine/Core/Bounds.h"
+#include "Engine/Core/Math.h"
+
+namespace Tessaron::Engine {
+
+class Mesh final : public Asset {
+public:
+    static constexpr int MaxUvSets = 3;
+
+    explicit Mesh(std::string name = "Mesh");
+    ~Mesh() override;
+    // A mesh the asset store owns (freed by Destroy).
+    static Mesh* Create(std::string name = "Mesh");
+
+    // Empties vertices, channels and sub-meshes (one empty sub-mesh remains).
+    void Clear();
+
+    void SetVertices(std::span<const Vec3> v);
+    void SetNormals(std::span<const Vec3> n);
+    void SetColors(std::span<const Color> c);
+    void SetUv(int set, std::span<const Vec2> uv);  // set 0..2
+    const std::vector<Vec3>& Vertices() const { return vertices_; }
+    const std::vector<Vec3>& Normals() const { return normals_; }
+    const std::vector<Color>& Colors() const { return colors_; }
+    const std::vector<Vec2>& Uv(int set) const;
+    int VertexCount() const { return static_cast<int>(vertices_.size()); }
+
+    int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+    // Growing adds empty sub-meshes; shrinking drops the last ones.
+    void SetSubMeshCount(int count);
+    // Indices of triangles (three per face). Indices past the vertex count are refused
+    // with an error and leave the sub-mesh as it was. Bounds follow unless told not to.
+    void SetTriangles(std::span<const uint32_t> indices, int subMesh, bool calculateBounds = true);
+    void SetTriangles(std::span<const int> indices, int subMesh, bool calculateBounds = true);
+    const std::vector<uint32_t>& Triangles(int subMesh) const;
+    size_t IndexCount() const;  // over all sub-meshes
+
+    const Bounds& LocalBounds() const { return bounds_; }
+    void SetBounds(const Bounds& b) { bounds_ = b; }
+    void RecalculateBounds();
+    // Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+
+    // A mesh rebuilt often is kept in a buffer meant for frequent updates.
+    void MarkDynamic() { dynamic_ = true; }
+    bool IsDynamic() const { return dynamic_; }
+
+    uint64_t Version() const { return version_; }
+
+    // The GPU copy, managed by the renderer. Ids are 0 until first drawn.
+    struct GpuState {
+        uint32_t vao = 0, vbo = 0, ibo = 0;
+        uint64_t uploadedVersion = ~uint64_t{0};
+        uint64_t context = 0;  // the GL context generation the ids belong to
+        size_t vboBytes = 0, iboBytes = 0;
+        std::vector<size_t> subMeshOffsets;  // first index of each sub-mesh in the ibo
+        bool hasNormals = false, hasColors = false;
+        bool hasUv[MaxUvSets] = {false, false, false};
+    };
+    GpuState& Gpu() const { return gpu_; }
+
+private:
+    void Touch() { ++version_; }
+    std::vector<Vec3> vertices_, normals_;
+    std::vector<Color> colors_;
+    std::vector<Vec2> uv_[MaxUvSets];
+    std::vector<std::vector<uint32_t>> subMeshes_;
+    Bounds bounds_;
+    bool dynamic_ = false;
+    uint64_t version_ = 1;
+    mutable GpuState gpu_;
+};
+
+}  // namespace Tessaron::Engine

@@ -1,0 +1,23 @@
+// Flight and combat run here with the services the layers above provide, registered as the
+// executable registers them: wrapped images, the shot view, the match's state, the authority
+// gate, the chat's typing flag and the touch controls.
+#include <gtest/gtest.h>
+
+#include "Interface/InterfaceServices.h"
+#include "Match/MatchServices.h"
+#include "Net/NetServices.h"
+
+namespace {
+
+class ServicesEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        Tessaron::Core::MatchServices::Register();
+        Tessaron::Net::NetServices::Register();
+        Tessaron::Core::InterfaceServices::Register();
+    }
+};
+
+const ::testing::Environment* const g_services = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);
+
+}  // namespace

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Dynamics/Planet/GravityWell.h"
+#include "Dynamics/Weapons/ProjectileTestSupport.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Layers.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshFilter.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/Shader.h"
+#include "Match/ShotView.h"
+#include "Match/WrapGhost.h"
+
+using namespace Tessaron::Engine;
+using namespace Tessaron::Dynamics;
+using Tessaron::Core::ShotView;
+using Tessaron::Core::WrapGhost;
+using Tessaron::Testing::EndlessBolt;
+using Tessaron::Testing::ProjectileSceneTest;
+
+namespace {
+
+class PoolTest : public ProjectileSceneTest {
+protected:
+    std::vector<Projectile*> FireMany(int n) {
+        std::vector<Projectile*> shots;
+        for (int i = 0; i < n; ++i)
+            shots.push_back(pool->Fire(nullptr, Vec3(static_cast<float>(i), 0, 0), Vec3(0, 10, 0), EndlessBolt()));
+        return shots;
+    }
+    std::vector<Projectile*> ActiveList() const { return {pool->Active().begin(), pool->Active().end()}; }
+    // Every shot object the pool has made, live or spare.
+    int ShotObjects() const { return static_cast<int>(pool->gameObject().GetComponentsInChildren<Projectile>(true).size()); }
+};
+
+TEST_F(PoolTest, WakesAsInstanceWithShotViewMaskAndPrewarmedShots) {
+    EXPECT_EQ(ProjectilePool::Instance(), pool);
+    EXPECT_EQ(ProjectilePool::GetOrCreate(), pool);
+    EXPECT_EQ(pool->gameObject().Name(), "ProjectilePool");
+    ASSERT_NE(ShotView::Instance(), nullptr);
+    EXPECT_EQ(&ShotView::Instance()->gameObject(), &pool->gameObject());
+    EXPECT_EQ(pool->HitMask(), (1u << Layers::Ship) | (1u << Layers::Planet));
+    EXPECT_EQ(pool->ProjectileLayer(), Layers::Projectile);
+    EXPECT_EQ(pool->SpareCount(), 32);
+    EXPECT_EQ(ShotObjects(), 32);
+    EXPECT_EQ(pool->ActiveCount(), 0);
+    EXPECT_EQ(pool->MaxActive(), 128);
+}
+
+TEST_F(PoolTest, BoltMeshPutsTheNoseAtTheShotsPosition) {
+    Mesh* mesh = pool->BoltMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->Name(), "ProjectileBolt");
+    EXPECT_EQ(mesh->Vertices(), (std::vector<Vec3>{{-0.5f, -1, 0}, {0.5f, -1, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0}}));
+    EXPECT_EQ(mesh->Uv(0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    EXPECT_EQ(mesh->Triangles(0), (std::vector<uint32_t>{0, 2, 1, 0, 3, 2}));
+    EXPECT_EQ(mesh->LocalBounds().Max().y, 0.0f);
+    EXPECT_EQ(mesh->LocalBounds().Min().y, -1.0f);
+}
+
+TEST_F(PoolTest, ShotObjectsAreInactiveColliderlessGhostedBolts) {
+    Projectile* shot = pool->gameObject().GetComponentInChildren<Projectile>(true);
+    ASSERT_NE(shot, nullptr);
+    GameObject& go = shot->gameObject();
+    EXPECT_EQ(go.Name(), "Projectile");
+    EXPECT_FALSE(go.ActiveSelf());
+    EXPECT_FALSE(shot->IsLive());
+    EXPECT_EQ(shot->ActiveIndex(), -1);
+    EXPECT_EQ(go.transform().Parent(), &pool->transform());
+    EXPECT_EQ(go.Layer(), Layers::Projectile);
+    EXPECT_EQ(go.GetComponentInChildren<Collider>(true), nullptr);
+    ASSERT_NE(go.GetComponent<RigidBody>(), nullptr);
+    EXPECT_FLOAT_EQ(go.GetComponent<RigidBody>()->Mass(), 0.02f);
+    EXPECT_TRUE(go.GetComponent<RigidBody>()->FreezeRotation());
+    EXPECT_NE(go.GetComponent<WrapGhost>(), nullptr);
+    EXPECT_EQ(go.GetComponent<MeshFilter>()->SharedMesh(), pool->BoltMesh());
+
+    auto* renderer = go.GetComponent<MeshRenderer>();
+    Material* m = renderer->SharedMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m, pool->BoltMaterial());
+    EXPECT_EQ(m->Name(), "Projectile_Runtime");
+    EXPECT_EQ(m->GetShader(), Shader::Find(Projectile::BoltShaderName));
+    EXPECT_FALSE(renderer->CastShadows());
+    EXPECT_FALSE(renderer->ReceiveShadows());
+
+    // Two glow layers beneath each shot, drawn like it and ghosted like it.
+    std::vector<Transform*> layers = go.transform().Children();
+    ASSERT_EQ(layers.size(), 2u);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        GameObject& layer = layers[i]->gameObject();
+        EXPECT_EQ(layer.Name(), "GlowLayer" + std::to_string(i + 1));
+        EXPECT_FALSE(layer.ActiveSelf());
+        EXPECT_EQ(layer.Layer(), go.Layer());
+        EXPECT_EQ(layer.GetComponent<MeshFilter>()->SharedMesh(), pool->BoltMesh());
+        EXPECT_EQ(layer.GetComponent<MeshRenderer>()->SharedMaterial(), m);
+        EXPECT_FALSE(layer.GetComponent<MeshRenderer>()->CastShadows());
+        EXPECT_NE(layer.GetComponent<WrapGhost>(), nullptr);
+    }
+}
+
+TEST(BoltShader, IsRegisteredAdditiveWithItsIntensityAndPhase) {
+    auto scene = Scene::Load(nullptr);
+    Shader* s = Shader::Find(Projectile::BoltShaderName);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Blend(), BlendMode::Additive);
+    EXPECT_FALSE(s->Desc().depthWrite);
+    EXPECT_FALSE(s->Desc().vertexSource.empty());
+    EXPECT_FALSE(s->Desc().fragmentSource.empty());
+    Material m(s, "probe");
+    EXPECT_TRUE(m.HasProperty("_Phase"));
+    EXPECT_FLOAT_EQ(m.GetFloat("_Intensity"), 5.0f);
+}
+
+TEST_F(PoolTest, SceneSettingsCountWhenThePoolWakes) {
+    // A second pool set up in the scene, with layers this project does not have.
+    GameObject* go = scene->CreateObject("ScenePool");
+    go->SetActive(false);
+    auto* custom = go->AddComponent<ProjectilePool>();
+    custom->prewarm = 3;
+    custom->maxActive = 2;
+    custom->projectileMass = 0.5f;
+    custom->projectileLayerName = "NoSuchLayer";
+    custom->hitLayerNames = {"NoSuchLayer", "NorThis"};
+    Material* mine = Material::Create(Shader::Find(Shader::Unlit), "mine");
+    custom->material = mine;
+    go->SetActive(true);
+
+    EXPECT_EQ(ProjectilePool::Instance(), custom);
+    EXPECT_EQ(custom->HitMask(), Physics::AllLayers);
+    EXPECT_EQ(custom->ProjectileLayer(), -1);
+    EXPECT_EQ(custom->SpareCount(), 3);
+    EXPECT_EQ(custom->MaxActive(), 2);
+    Projectile* shot = custom->Fire(nullptr, Vec3(0), Vec3(1, 0, 0), EndlessBolt());
+    EXPECT_EQ(shot->gameObject().Layer(), 0);
+    EXPECT_FLOAT_EQ(shot->Body()->Mass(), 0.5f);
+    EXPECT_EQ(shot->GetComponent<MeshRenderer>()->SharedMaterial(), mine);
+    // The view already existed, so the second pool made none of its own.
+    EXPECT_EQ(go->GetComponent<ShotView>(), nullptr);
+}
+
+TEST_F(PoolTest, CapEvictsTheHeadOfTheActiveList) {
+    struct Case {
+        int maxActive, fires, evicted, active, peak;
+    };
+    const Case cases[] = {
+        {128, 128, 0, 128, 128},
+        {128, 129, 1, 128, 128},
+        {4, 10, 6, 4, 4},
+        {1, 3, 2, 1, 1},
+        // No cap to speak of: each shot makes room for the next, never for itself.
+        {0, 3, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << c.maxActive << " fires " << c.fires);
+        scene = Scene::Load(nullptr);
+        GameObject* go = scene->CreateObject("ProjectilePool");
+        go->SetActive(false);
+        pool = go->AddComponent<ProjectilePool>();
+        pool->maxActive = c.maxActive;
+        go->SetActive(true);
+
+        std::vector<Projectile*> shots = FireMany(c.fires);
+        EXPECT_EQ(pool->Evicted(), c.evicted);
+        EXPECT_EQ(pool->ActiveCount(), c.active);
+        EXPECT_EQ(pool->PeakActive(), c.peak);
+        for (int i = 0; i < pool->ActiveCount(); ++i) {
+            EXPECT_EQ(pool->Active()[static_cast<size_t>(i)]->ActiveIndex(), i);
+            EXPECT_TRUE(pool->Active()[static_cast<size_t>(i)]->IsLive());
+        }
+        EXPECT_EQ(pool->Active().back(), shots.back());
+    }
+}
+
+TEST_F(PoolTest, The129thShotReusesTheEvictedHeadAndSwapsTheLastIntoItsPlace) {
+    std::vector<Projectile*> shots = FireMany(128);
+    EXPECT_EQ(ShotObjects(), 128);  // grown past the 32 made at wake, one object per live shot
+    EXPECT_EQ(pool->SpareCount(), 0);
+    Projectile* head = pool->Active()[0];
+    Projectile* last = pool->Active()[127];
+    const int headLaunch = head->LaunchId();
+
+    Projectile* extra = pool->Fire(nullptr, Vec3(5, 5, 0), Vec3(0, 1, 0), EndlessBolt());
+    EXPECT_EQ(pool->Evicted(), 1);
+    EXPECT_EQ(pool->PeakActive(), 128);
+    EXPECT_EQ(pool->Active()[0], last);
+    EXPECT_EQ(last->ActiveIndex(), 0);
+    // The freed object is the one handed out again: no object was made for the extra shot.
+    EXPECT_EQ(extra, head);
+    EXPECT_EQ(extra->LaunchId(), headLaunch + 1);
+    EXPECT_EQ(extra->ActiveIndex(), 127);
+    EXPECT_EQ(ShotObjects(), 128);
+}
+
+TEST_F(PoolTest, ReleaseSwapRemovesAndIgnoresWhatIsNotOnItsList) {
+    std::vector<Projectile*> shots = FireMany(10);
+    pool->Release(shots[3]);
+    std::vector<Projectile*> expected = shots;
+    expected[3] = shots[9];
+    expected.pop_back();
+    EXPECT_EQ(ActiveList(), expected);
+    EXPECT_EQ(shots[9]->ActiveIndex(), 3);
+    EXPECT_EQ(shots[3]->ActiveIndex(), -1);
+    EXPECT_FALSE(shots[3]->IsLive());
+    EXPECT_EQ(pool->SpareCount(), 23);
+
+    // Releasing the same shot again, a null, or another pool's shot changes nothing.
+    pool->Release(shots[3]);
+    pool->Release(nullptr);
+    GameObject* otherGo = scene->CreateObject("OtherPool");
+    auto* other = otherGo->AddComponent<ProjectilePool>();
+    Projectile* foreign = other->Fire(nullptr, Vec3(0), Vec3(1, 0, 0), EndlessBolt());
+    ASSERT_EQ(foreign->ActiveIndex(), 0);
+    pool->Release(foreign);
+    EXPECT_TRUE(foreign->IsLive());
+    EXPECT_EQ(ActiveList(), expected);
+    EXPECT_EQ(pool->SpareCount(), 23);
+    EXPECT_EQ(other->ActiveCount(), 1);
+}
+
+TEST_F(PoolTest, ReleaseAllRetiresEveryShot) {
+    pool->ReleaseAll();
+    EXPECT_EQ(pool->ActiveCount(), 0);
+    EXPECT_EQ(pool->SpareCount(), 32);
+
+    std::vector<Projectile*> shots = FireMany(40);
+    pool->ReleaseAll();
+    EXPECT_EQ(pool->ActiveCount(), 0);
+    EXPECT_EQ(pool->SpareCount(), 40);
+    for (Projectile* s : shots) {
+        EXPECT_FALSE(s->gameObject().ActiveSelf());
+        EXPECT_EQ(s->ActiveIndex(), -1);
+        EXPECT_FALSE(GravityWell::IsRegistered(s->Body()));
+        EXPECT_EQ(s->Body()->LinearVelocity(), Vec3(0));
+    }
+}
+
+TEST_F(PoolTest, EventsCarryTheShotAndTheHit) {
+    std::vector<std::pair<Vec3, Vec3>> fired;
+    std::vector<std::string> hits;
+    bool liveWhenRaised = false;
+    pool->OnProjectileFired.Subscribe([&](Vec3 p, Vec3 v) {
+        fired.emplace_back(p, v);
+        // Raised after the launch: the shot is already flying from the given place.
+        Projectile* s = pool->Active().back();
+        liveWhenRaised = s->IsLive() && s->Body()->Position() == p;
+    });
+    pool->OnProjectileHit.Subscribe([&](Vec3 p, Vec3) { hits.push_back("hit " + std::to_string(p.x)); });
+    pool->OnMissileHit.Subscribe([&](Vec3 p, Vec3) { hits.push_back("missile " + std::to_string(p.x)); });
+
+    pool->Fire(nullptr, Vec3(3, 4, 0), Vec3(-7, 1, 0), EndlessBolt());
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0].first, Vec3(3, 4, 0));
+    EXPECT_EQ(fired[0].second, Vec3(-7, 1, 0));
+    EXPECT_TRUE(liveWhenRaised);
+
+    pool->NotifyHit(Vec3(1, 0, 0), Vec3(0, 1, 0));
+    pool->NotifyHit(Vec3(2, 0, 0), Vec3(0, 1, 0), false);
+    pool->NotifyHit(Vec3(3, 0, 0), Vec3(0, 1, 0), true);
+    EXPECT_EQ(hits, (std::vector<std::string>{"hit 1.000000", "hit 2.000000", "hit 3.000000", "missile 3.000000"}));
+}
+
+TEST_F(PoolTest, InstanceIsClearedOnDestroyAndBeforeTheNextScene) {
+    Mesh* mesh = pool->BoltMesh();
+    Handle<Mesh> meshHandle(mesh);
+    Handle<Material> materialHandle(pool->BoltMaterial());
+    Object::DestroyImmediate(&pool->gameObject());
+    EXPECT_EQ(ProjectilePool::Instance(), nullptr);
+    EXPECT_FALSE(meshHandle);
+    EXPECT_FALSE(materialHandle);
+
+    ProjectilePool::GetOrCreate();
+    ASSERT_NE(ProjectilePool::Instance(), nullptr);
+    auto next = Scene::Load(nullptr);
+    EXPECT_EQ(ProjectilePool::Instance(), nullptr);
+}
+
+}  // namespace
