@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +14,7 @@
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshFilter.h"
 #include "Match/WrapGhost.h"
+#include "Support/AllocationProbe.h"
 #include "Support/ShipFactory.h"
 #include "VoxelSystem/ShipBlueprint.h"
 #include "VoxelSystem/VoxelConnectivity.h"
@@ -29,34 +27,9 @@ using Tessaron::Dynamics::DebrisPool;
 using Tessaron::Testing::MakeShip;
 using Tessaron::Testing::ShipOptions;
 
-// Counts heap allocations while armed, to show that warm work allocates nothing.
-namespace {
-std::atomic<bool> countAllocations{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free themselves; gcc cannot see that once it inlines them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (countAllocations.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
-struct AllocationProbe {
-    AllocationProbe() {
-        allocations = 0;
-        countAllocations = true;
-    }
-    ~AllocationProbe() { countAllocations = false; }
-    int Count() const { return allocations.load(); }
-};
+using Tessaron::Testing::AllocationProbe;
 
 std::unique_ptr<VoxelGrid> GridOfRows(std::initializer_list<std::string> rows) {
     return ShipBlueprint::FromRows("Rows", rows)->ToGrid();
