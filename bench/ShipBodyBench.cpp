@@ -1,9 +1,11 @@
-// The live ship body at the size of a big ship (150 blocks): Build from a grid, one block lost
-// through the change handler (collider out, mass re-applied, block mesh rebuilt), and one
-// fixed step of two such ships closing on each other with 64 loose cubes falling onto them.
+// The live ship body at the size of a big ship (150 blocks): one block lost through the change
+// handler (collider out, mass re-applied, block mesh rebuilt), and one fixed step of two such
+// ships closing on each other with 64 loose cubes falling onto them. Build from a grid is
+// measured at 100, 400 and 1,600 blocks, so its growth with the ship's size shows, and the
+// block mesh rebuild at 400.
 //
 // No built-in design is that large, so the biggest one (Bastion Custom) is armoured out: rings
-// of Shell are laid round its outline, in cell order, until it holds 150 blocks.
+// of Shell are laid round its outline, in cell order, until it holds the wanted count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,8 +17,11 @@
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Render/Mesh.h"
+#include "VoxelSystem/HullOverlay.h"
 #include "VoxelSystem/ShipBlueprint.h"
 #include "VoxelSystem/ShipPresets.h"
+#include "VoxelSystem/VoxelMesher.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::VoxelSystem;
@@ -28,9 +33,9 @@ constexpr int LooseCubes = 64;
 constexpr int ResetEvery = 200;  // steps before the scene is put back, so it keeps colliding
 constexpr float Cell = 0.5f;
 
-std::unique_ptr<ShipBlueprint> BigShip() {
+std::unique_ptr<ShipBlueprint> BigShip(int blocks = ShipBlocks) {
     auto design = ShipPresets::BastionCustom();
-    while (design->Count() < ShipBlocks) {
+    while (design->Count() < blocks) {
         std::vector<Vec2i> ring;
         for (const auto& [cell, type] : design->Cells()) {
             for (Vec2i d : {Vec2i(1, 0), Vec2i(-1, 0), Vec2i(0, 1), Vec2i(0, -1)}) {
@@ -41,7 +46,7 @@ std::unique_ptr<ShipBlueprint> BigShip() {
         std::sort(ring.begin(), ring.end(), [](Vec2i a, Vec2i b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
         for (Vec2i n : ring) {
-            if (design->Count() >= ShipBlocks) break;
+            if (design->Count() >= blocks) break;
             design->Set(n, VoxelType::Shell);
         }
     }
@@ -61,7 +66,7 @@ ShipVoxelBody* MakeShip(Scene& scene, const ShipBlueprint& design, Vec3 position
 // As at spawn: a fresh ship object built from its design's grid.
 void BM_ShipBuild(benchmark::State& state) {
     auto scene = Scene::Load(nullptr);
-    const auto design = BigShip();
+    const auto design = BigShip(static_cast<int>(state.range(0)));
     int blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -80,6 +85,24 @@ void BM_ShipBuild(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["blocks"] = static_cast<double>(blocks);
+}
+
+// What a grid change costs in drawing: the faded hull collected and the block mesh rebuilt
+// from the ship's grid, as the ship does it, with the mesher's and the mesh's lists warm.
+void BM_ShipMeshRebuild(benchmark::State& state) {
+    auto scene = Scene::Load(nullptr);
+    const auto design = BigShip(static_cast<int>(state.range(0)));
+    ShipVoxelBody* ship = MakeShip(*scene, *design, Vec3(0.0f));
+    const VoxelGrid& grid = *ship->Grid();
+    VoxelMesher mesher;
+    Mesh mesh;
+    CellSet faded;
+    for (auto _ : state) {
+        HullOverlay::CollectFadedHull(grid, faded);
+        mesher.Rebuild(grid, ship->VoxelSize(), mesh, ship->VoxelVisualScale(), &faded);
+    }
+    state.counters["blocks"] = static_cast<double>(grid.Count());
+    benchmark::DoNotOptimize(mesh.VertexCount());
 }
 
 void BM_ShipBlockRemoval(benchmark::State& state) {
@@ -149,6 +172,7 @@ void BM_TwoShipsAndCubesStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShipBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBuild)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipMeshRebuild)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipBlockRemoval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoShipsAndCubesStep)->Unit(benchmark::kMicrosecond);

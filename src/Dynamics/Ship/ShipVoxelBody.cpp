@@ -1,6 +1,7 @@
 #include "Dynamics/Ship/ShipVoxelBody.h"
 
 #include <string>
+#include <utility>
 
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Ship/ShipPower.h"
@@ -206,22 +207,38 @@ bool ShipVoxelBody::TryGetCell(const Collider* hitCollider, Vec3i& cell) const {
 // ----- colliders -----
 
 BoxCollider* ShipVoxelBody::ColliderAt(Vec3i cell) const {
-    auto it = colliders.find(cell);
-    return it == colliders.end() ? nullptr : it->second.Get();
+    const ColliderSlot* slot = SlotOf(cell);
+    return slot ? slot->box.Get() : nullptr;
+}
+
+const ShipVoxelBody::ColliderSlot* ShipVoxelBody::SlotOf(Vec3i cell) const {
+    const Vec3i& b = colliderBox;
+    if (cell.x < 0 || cell.y < 0 || cell.z < 0 || cell.x >= b.x || cell.y >= b.y || cell.z >= b.z) return nullptr;
+    const size_t index = (static_cast<size_t>(cell.x) * static_cast<size_t>(b.y) + static_cast<size_t>(cell.y)) *
+                             static_cast<size_t>(b.z) +
+                         static_cast<size_t>(cell.z);
+    return &colliders[index];
+}
+
+ShipVoxelBody::ColliderSlot* ShipVoxelBody::SlotOf(Vec3i cell) {
+    return const_cast<ColliderSlot*>(std::as_const(*this).SlotOf(cell));
 }
 
 void ShipVoxelBody::AddCollider(Vec3i cell) {
-    if (colliders.contains(cell)) return;
+    ColliderSlot* slot = SlotOf(cell);
+    if (!slot || slot->made) return;
     // The full cell, not the drawn size: shots must not slip between blocks.
-    auto* box = gameObject().AddComponent<BoxCollider>(CellToLocal(cell), Vec3(voxelSize));
-    colliders.emplace(cell, box);
+    slot->box = gameObject().AddComponent<BoxCollider>(CellToLocal(cell), Vec3(voxelSize));
+    slot->made = true;
+    ++colliderCount;
 }
 
 void ShipVoxelBody::RemoveCollider(Vec3i cell) {
-    auto it = colliders.find(cell);
-    if (it == colliders.end()) return;
-    BoxCollider* box = it->second.Get();
-    colliders.erase(it);
+    ColliderSlot* slot = SlotOf(cell);
+    if (!slot || !slot->made) return;
+    BoxCollider* box = slot->box.Get();
+    *slot = ColliderSlot{};
+    --colliderCount;
     if (!box) return;
     // Disabling takes it out of the physics at once; the object itself goes at frame end.
     box->SetEnabled(false);
@@ -229,13 +246,19 @@ void ShipVoxelBody::RemoveCollider(Vec3i cell) {
 }
 
 void ShipVoxelBody::ClearColliders() {
-    for (auto& [cell, handle] : colliders) {
-        if (BoxCollider* box = handle.Get()) {
+    // In cell order, as the blocks lie: the physics world sees the same removals every run.
+    for (ColliderSlot& slot : colliders) {
+        if (BoxCollider* box = slot.box.Get()) {
             box->SetEnabled(false);
             Object::Destroy(box);
         }
     }
-    colliders.clear();
+    // The slots take the current grid's box: after a growth the cells have moved.
+    colliderBox = grid ? grid->size : Vec3i(0, 0, 0);
+    colliders.assign(static_cast<size_t>(colliderBox.x) * static_cast<size_t>(colliderBox.y) *
+                         static_cast<size_t>(colliderBox.z),
+                     ColliderSlot{});
+    colliderCount = 0;
 }
 
 // ----- changes -----

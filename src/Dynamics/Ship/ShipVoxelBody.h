@@ -164,7 +164,7 @@ public:
 
     // The collider of a cell, or null (read-only view for tests and hit effects).
     Engine::BoxCollider* ColliderAt(Vec3i cell) const;
-    int ColliderCount() const { return static_cast<int>(colliders.size()); }
+    int ColliderCount() const { return colliderCount; }
 
     // Drawing; ShipVoxelBodyVisuals.cpp.
     // The block material of a kind: the scene's or SetTypeMaterial's, else this ship's own
@@ -205,6 +205,13 @@ private:
     void AddCollider(Vec3i cell);
     void RemoveCollider(Vec3i cell);
     void ClearColliders();
+    // The collider slot of a cell, or null outside the box the slots were laid out for.
+    struct ColliderSlot {
+        Engine::Handle<Engine::BoxCollider> box;
+        bool made = false;  // stays set when something else destroyed the collider
+    };
+    ColliderSlot* SlotOf(Vec3i cell);
+    const ColliderSlot* SlotOf(Vec3i cell) const;
     void HandleVoxelChanged(Vec3i cell, Voxel voxel);
     void FlushChanges();
 
@@ -273,7 +280,11 @@ private:
     std::vector<Engine::Material*> CurrentMaterials();
 
     // Run-time state.
-    std::map<Vec3i, Engine::Handle<Engine::BoxCollider>, Engine::CellLess> colliders;
+    // One slot per cell of the grid, laid out as the grid lays out its cells (x, then y, then
+    // z), so walking the slots in order walks the cells in CellLess order.
+    std::vector<ColliderSlot> colliders;
+    Vec3i colliderBox{0, 0, 0};
+    int colliderCount = 0;
     std::array<Engine::Handle<Engine::Material>, 7> fallbackMaterials;  // index type - 1
     std::array<Engine::Handle<Engine::Material>, 7> materialOverrides;  // index type - 1
     std::vector<Vec3i> cellScratch;

@@ -435,6 +435,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     c.fixture_ = nullptr;
     if (RigidBody* rb = c.attached_) {
         rb->colliders_.erase(std::find(rb->colliders_.begin(), rb->colliders_.end(), &c));
+        rb->ForgetMassSums();
         UpdateSimulated(*rb);
         rb->ApplyMassData();
     } else {
@@ -457,7 +458,10 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
     c.holder_->DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
     CreateFixture(c);
-    if (c.attached_) c.attached_->ApplyMassData();
+    if (c.attached_) {
+        c.attached_->ForgetMassSums();
+        c.attached_->ApplyMassData();
+    }
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -493,7 +497,10 @@ void PhysicsWorld::SyncTransforms() {
         }
         bool rebuilt = false;
         for (Collider* c : rb->colliders_) rebuilt |= checkCollider(*c, moved);
-        if (rebuilt) rb->ApplyMassData();
+        if (rebuilt) {
+            rb->ForgetMassSums();
+            rb->ApplyMassData();
+        }
     }
     for (auto& [id, holder] : impl_->statics) {
         Transform& t = holder->tag.object->transform();
@@ -964,17 +971,26 @@ float RigidBody::SolverInertia() const {
 // goes; this puts the game's values back, shifting the inertia from the centre to the origin.
 void RigidBody::ApplyMassData() {
     if (!body_ || kinematic_) return;
-    float area = 0.0f;
-    Vec2 centroid{0.0f};
-    float inertiaOrigin = 0.0f;
-    for (Collider* c : colliders_) {
+    // Carrying on from the sums of the colliders already counted adds the same terms in the
+    // same order as a walk from the first, so the result is the same to the last bit.
+    if (massSumCount_ == 0 || massSumCount_ > colliders_.size()) {
+        massSumCount_ = 0;
+        massSumArea_ = 0.0f;
+        massSumCentroid_ = Vec2(0.0f);
+        massSumInertia_ = 0.0f;
+    }
+    for (; massSumCount_ < colliders_.size(); ++massSumCount_) {
+        Collider* c = colliders_[massSumCount_];
         if (!c->fixture_) continue;
         b2MassData md;
         c->fixture_->GetShape()->ComputeMass(&md, 1.0f);
-        area += md.mass;
-        centroid += ToVec2(md.center) * md.mass;
-        inertiaOrigin += md.I;
+        massSumArea_ += md.mass;
+        massSumCentroid_ += ToVec2(md.center) * md.mass;
+        massSumInertia_ += md.I;
     }
+    float area = massSumArea_;
+    Vec2 centroid = massSumCentroid_;
+    float inertiaOrigin = massSumInertia_;
     float autoAboutCentroid;
     if (area > 0.0f) {
         centroid /= area;

@@ -177,6 +177,8 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
     void ApplyMassData();
+    // After a collider was removed or reshaped: the next ApplyMassData sums them all again.
+    void ForgetMassSums() { massSumCount_ = 0; }
     void SnapPoses();
     bool InWorld() const { return body_ != nullptr && registered_; }
 
@@ -185,6 +187,13 @@ private:
     detail::BodyTag tag_;
     bool registered_ = false;
     std::vector<Collider*> colliders_;
+    // The colliders' unit-density mass summed over the first massSumCount_ of colliders_, in
+    // their order. A collider added at the end adds one term to the same sums a full walk
+    // would make, so a body built from n colliders costs n, not n squared.
+    size_t massSumCount_ = 0;
+    float massSumArea_ = 0.0f;
+    Vec2 massSumCentroid_{0.0f};
+    float massSumInertia_ = 0.0f;
 
     float mass_ = 1.0f;
     bool comExplicit_ = false;

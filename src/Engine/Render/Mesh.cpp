@@ -18,7 +18,8 @@ void Mesh::Clear() {
     normals_.clear();
     colors_.clear();
     for (auto& uv : uv_) uv.clear();
-    subMeshes_.assign(1, {});
+    for (auto& sub : subMeshes_) sub.clear();
+    subMeshCount_ = 1;
     bounds_ = {};
     Touch();
 }
@@ -50,7 +51,11 @@ const std::vector<Vec2>& Mesh::Uv(int set) const {
 }
 
 void Mesh::SetSubMeshCount(int count) {
-    subMeshes_.resize(static_cast<size_t>(std::max(count, 0)));
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    if (subMeshes_.size() < n) subMeshes_.resize(n);
+    // Dropped sub-meshes come back empty.
+    for (size_t i = n; i < static_cast<size_t>(subMeshCount_); ++i) subMeshes_[i].clear();
+    subMeshCount_ = static_cast<int>(n);
     Touch();
 }
 
@@ -93,7 +98,7 @@ const std::vector<uint32_t>& Mesh::Triangles(int subMesh) const {
 
 size_t Mesh::IndexCount() const {
     size_t n = 0;
-    for (auto& s : subMeshes_) n += s.size();
+    for (int i = 0; i < subMeshCount_; ++i) n += subMeshes_[static_cast<size_t>(i)].size();
     return n;
 }
 
@@ -112,7 +117,8 @@ void Mesh::RecalculateBounds() {
 
 void Mesh::RecalculateNormals() {
     std::vector<Vec3> n(vertices_.size(), Vec3(0.0f));
-    for (auto& sub : subMeshes_)
+    for (int i = 0; i < subMeshCount_; ++i) {
+        const auto& sub = subMeshes_[static_cast<size_t>(i)];
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {
             const Vec3& a = vertices_[sub[t]];
             const Vec3& b = vertices_[sub[t + 1]];
@@ -124,6 +130,7 @@ void Mesh::RecalculateNormals() {
             n[sub[t + 1]] += f;
             n[sub[t + 2]] += f;
         }
+    }
     for (auto& v : n) v = SafeNormalize(v);
     normals_ = std::move(n);
     Touch();

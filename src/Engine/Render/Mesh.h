@@ -21,7 +21,9 @@ public:
     // A mesh the asset store owns (freed by Destroy).
     static Mesh* Create(std::string name = "Mesh");
 
-    // Empties vertices, channels and sub-meshes (one empty sub-mesh remains).
+    // Empties vertices, channels and sub-meshes (one empty sub-mesh remains). The lists keep
+    // their storage, dropped sub-meshes included, so a mesh rebuilt to a similar size takes
+    // no new memory.
     void Clear();
 
     void SetVertices(std::span<const Vec3> v);
@@ -34,7 +36,7 @@ public:
     const std::vector<Vec2>& Uv(int set) const;
     int VertexCount() const { return static_cast<int>(vertices_.size()); }
 
-    int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
+    int SubMeshCount() const { return subMeshCount_; }
     // Growing adds empty sub-meshes; shrinking drops the last ones.
     void SetSubMeshCount(int count);
     // Indices of triangles (three per face). Indices past the vertex count are refused
@@ -73,7 +75,10 @@ private:
     std::vector<Vec3> vertices_, normals_;
     std::vector<Color> colors_;
     std::vector<Vec2> uv_[MaxUvSets];
+    // The first subMeshCount_ lists are the sub-meshes; any after them are dropped ones kept
+    // empty for their storage.
     std::vector<std::vector<uint32_t>> subMeshes_;
+    int subMeshCount_ = 1;
     Bounds bounds_;
     bool dynamic_ = false;
     uint64_t version_ = 1;

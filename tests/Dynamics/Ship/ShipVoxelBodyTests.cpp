@@ -134,6 +134,63 @@ TEST_F(ShipBodyTest, AsymmetricShipStaysRightAsBlocksGo) {
     EXPECT_EQ(ship->Body()->CenterOfMass(), lastCentre);
 }
 
+// Queries break ties by collider creation order, so the order is part of the ship: kinds in
+// SolidTypes order, cells in cell order. A ship built again from a larger grid must stand
+// exactly as a fresh ship built from that grid, with every block's collider where it belongs.
+TEST_F(ShipBodyTest, BuildingAgainGivesWhatAFreshShipGets) {
+    auto small = [] {
+        return GridOf({3, 2, 1}, {{{1, 0, 0}, VoxelType::Core}, {{0, 1, 0}, VoxelType::Shell}, {{2, 1, 0}, VoxelType::Crew}});
+    };
+    auto large = [] {
+        return GridOf({5, 3, 1}, {{{4, 2, 0}, VoxelType::Shell},
+                                  {{0, 0, 0}, VoxelType::Weapon},
+                                  {{2, 1, 0}, VoxelType::Core},
+                                  {{1, 2, 0}, VoxelType::Crew},
+                                  {{3, 0, 0}, VoxelType::Shell},
+                                  {{2, 2, 0}, VoxelType::Thruster},
+                                  {{1, 1, 0}, VoxelType::Energy}});
+    };
+    ShipOptions rebuiltOptions;
+    rebuiltOptions.name = "Rebuilt";
+    // The layout is about places, not about what holds together.
+    rebuiltOptions.beforeBuild = [](ShipVoxelBody& s) { s.severDisconnected = false; };
+    ShipVoxelBody* rebuilt = MakeShip(*scene, small(), rebuiltOptions);
+    rebuilt->Build(large());
+    ShipOptions freshOptions;
+    freshOptions.name = "Fresh";
+    ShipVoxelBody* fresh = MakeShip(*scene, large(), freshOptions);
+
+    std::vector<Vec3i> order;
+    for (VoxelType t : ShipVoxelBody::SolidTypes)
+        for (const Vec3i& c : fresh->Grid()->CellsOfType(t)) order.push_back(c);
+    for (ShipVoxelBody* ship : {rebuilt, fresh}) {
+        SCOPED_TRACE(ship->gameObject().Name());
+        EXPECT_EQ(ship->ColliderCount(), 7);
+        const std::vector<Collider*>& colliders = ship->Body()->Colliders();
+        ASSERT_EQ(colliders.size(), order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(colliders[i], ship->ColliderAt(order[i]));
+            EXPECT_EQ(colliders[i]->Center(), ship->CellToLocal(order[i]));
+        }
+        for (int x = -1; x <= 5; ++x)
+            for (int y = -1; y <= 3; ++y) {
+                const Vec3i cell{x, y, 0};
+                EXPECT_EQ(ship->ColliderAt(cell) != nullptr, ship->Grid()->TypeAt(cell) != VoxelType::Empty);
+            }
+    }
+    EXPECT_EQ(rebuilt->Body()->Mass(), fresh->Body()->Mass());
+    EXPECT_EQ(rebuilt->Body()->CenterOfMass(), fresh->Body()->CenterOfMass());
+    EXPECT_EQ(rebuilt->Body()->SolverInertia(), fresh->Body()->SolverInertia());
+
+    // A block lost after the second build takes its own collider, no other.
+    BoxCollider* weapon = rebuilt->ColliderAt({0, 0, 0});
+    rebuilt->Grid()->Remove({4, 2, 0});
+    EXPECT_EQ(rebuilt->ColliderAt({4, 2, 0}), nullptr);
+    EXPECT_EQ(rebuilt->ColliderAt({0, 0, 0}), weapon);
+    EXPECT_EQ(rebuilt->ColliderCount(), 6);
+    EXPECT_EQ(rebuilt->Body()->ColliderCount(), 6);
+}
+
 TEST_F(ShipBodyTest, ResolveDefsKeepsFixedHealthAndTakesScenePositives) {
     ShipOptions opt;
     opt.beforeBuild = [](ShipVoxelBody& s) {

@@ -146,6 +146,96 @@ TEST_F(PhysicsTest, ExplicitMassDataSurvivesColliderChangesAndIsTakenAboutTheCen
     EXPECT_NEAR(rb->AngularVelocity().z, 1.4f / 0.7f * Dt, 1e-5f);
 }
 
+// A body keeps running sums of its colliders' mass so that adding one is cheap; whatever
+// happened to the colliders before, the body must end with the mass data that the same
+// colliders, made afresh in the same order, give, to the last bit.
+struct ColliderHistory {
+    const char* name;
+    std::function<void(PhysicsWorld&, RigidBody&)> run;
+};
+
+void PrintTo(const ColliderHistory& history, std::ostream* os) { *os << history.name; }
+
+class ColliderHistoryTest : public PhysicsTest, public ::testing::WithParamInterface<ColliderHistory> {
+protected:
+    static BoxCollider* Box(RigidBody& rb, Vec2 c, Vec3 size = Vec3(1)) {
+        return rb.gameObject().AddComponent<BoxCollider>(Vec3(c, 0), size);
+    }
+    // The body's colliders, in its order, made again on a fresh body.
+    RigidBody* Remake(const RigidBody& original) {
+        RigidBody* rb = MakeBody("Fresh", Vec3(0));
+        for (Collider* c : original.Colliders()) {
+            GameObject* holder = &rb->gameObject();
+            if (&c->gameObject() != &original.gameObject()) {
+                holder = scene->CreateObject("FreshChild");
+                holder->transform().SetParent(&rb->transform(), false);
+                holder->transform().SetLocalPosition(c->transform().LocalPosition());
+            }
+            if (auto* box = dynamic_cast<BoxCollider*>(c))
+                holder->AddComponent<BoxCollider>(box->Center(), box->Size());
+            else
+                holder->AddComponent<SphereCollider>(c->Center(), static_cast<SphereCollider*>(c)->Radius());
+        }
+        return rb;
+    }
+};
+
+TEST_P(ColliderHistoryTest, MassDataIsThatOfTheSameCollidersMadeAfresh) {
+    RigidBody* rb = MakeBody("Changed", Vec3(0));
+    GetParam().run(*world, *rb);
+    RigidBody* fresh = Remake(*rb);
+    ASSERT_EQ(fresh->ColliderCount(), rb->ColliderCount());
+    EXPECT_EQ(rb->CenterOfMass().x, fresh->CenterOfMass().x);
+    EXPECT_EQ(rb->CenterOfMass().y, fresh->CenterOfMass().y);
+    EXPECT_EQ(rb->SolverInertia(), fresh->SolverInertia());
+    EXPECT_EQ(rb->InertiaTensor(), fresh->InertiaTensor());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, ColliderHistoryTest,
+    ::testing::Values(
+        ColliderHistory{"MiddleColliderRemoved",
+                        [](PhysicsWorld&, RigidBody& rb) {
+                            auto* a = rb.gameObject().AddComponent<SphereCollider>(Vec3(-1, 0, 0), 0.7f);
+                            auto* b = rb.gameObject().AddComponent<BoxCollider>(Vec3(1, 0, 0), Vec3(1));
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(3, 1, 0), Vec3(2, 1, 1));
+                            b->SetEnabled(false);
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(2, 2, 0), Vec3(1));
+                            a->SetEnabled(false);
+                            a->SetEnabled(true);  // back, as the last one
+                        }},
+        ColliderHistory{"ColliderReshaped",
+                        [](PhysicsWorld&, RigidBody& rb) {
+                            auto* a = rb.gameObject().AddComponent<BoxCollider>(Vec3(0), Vec3(1));
+                            auto* b = rb.gameObject().AddComponent<SphereCollider>(Vec3(1, 0, 0), 0.5f);
+                            a->SetSize(Vec3(3, 1, 1));
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(2, 2, 0), Vec3(1));
+                            b->SetCenter(Vec3(0, -2, 0));
+                            b->SetRadius(1.5f);
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(-2, 1, 0), Vec3(1));
+                        }},
+        ColliderHistory{"ChildColliderMovedThenSynced",
+                        [](PhysicsWorld& world, RigidBody& rb) {
+                            GameObject* child = rb.gameObject().GetScene().CreateObject("Child");
+                            child->transform().SetParent(&rb.transform(), false);
+                            child->transform().SetLocalPosition(Vec3(1, 0, 0));
+                            child->AddComponent<BoxCollider>(Vec3(0), Vec3(1));
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(0, 2, 0), Vec3(1));
+                            child->transform().SetLocalPosition(Vec3(4, -1, 0));
+                            world.SyncTransforms();
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(-1, 0, 0), Vec3(1));
+                        }},
+        ColliderHistory{"CollidersChangedWhileKinematic",
+                        [](PhysicsWorld&, RigidBody& rb) {
+                            auto* a = rb.gameObject().AddComponent<BoxCollider>(Vec3(0), Vec3(1));
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(1, 0, 0), Vec3(1));
+                            rb.SetKinematic(true);  // takes no mass data while it is kinematic
+                            a->SetEnabled(false);
+                            rb.gameObject().AddComponent<BoxCollider>(Vec3(5, 3, 0), Vec3(2, 2, 1));
+                            rb.SetKinematic(false);
+                        }}),
+    [](const ::testing::TestParamInfo<ColliderHistory>& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, ForcesAtPointsAndInstantModesActAboutTheCentreOfMass) {
     struct Case {
         const char* name;

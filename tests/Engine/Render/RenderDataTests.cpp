@@ -55,12 +55,22 @@ TEST(RenderMesh, ChannelsSubMeshesBoundsAndVersion) {
     m.SetSubMeshCount(1);
     EXPECT_EQ(m.SubMeshCount(), 1);
     EXPECT_TRUE(m.Triangles(2).empty());
+    EXPECT_EQ(m.IndexCount(), 3u);
+    // Dropped sub-meshes keep their storage for the next rebuild, never their triangles.
+    m.SetSubMeshCount(3);
+    EXPECT_TRUE(m.Triangles(2).empty());
+    EXPECT_EQ(m.IndexCount(), 3u);
+    m.SetTriangles(std::span<const uint32_t>(b), 2, false);
     m.SetUv(2, std::vector<Vec2>(4, Vec2(0.5f)));
     EXPECT_EQ(m.Uv(2).size(), 4u);
     m.Clear();
     EXPECT_EQ(m.VertexCount(), 0);
     EXPECT_EQ(m.SubMeshCount(), 1);
     EXPECT_TRUE(m.Uv(2).empty());
+    EXPECT_EQ(m.IndexCount(), 0u);
+    m.SetSubMeshCount(3);
+    EXPECT_EQ(m.IndexCount(), 0u);
+    EXPECT_TRUE(m.Triangles(2).empty());
 }
 
 TEST(RenderMesh, RecalculatedNormalsPointOutOfViewerFacingQuads) {
