@@ -233,7 +233,20 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs;
     std::vector<std::pair<uint64_t, uint64_t>> touching;  // pairs of the last step, sorted
     std::vector<b2Fixture*> candidates;
+    std::vector<Handle<Behaviour>> listeners;
     Collision scratch;
+    // The queries' result lists, reused (no query runs a callback, so none nests).
+    struct CastFound {
+        RaycastHit hit;
+        uint64_t serial;
+    };
+    struct OverlapFound {
+        float d2;
+        uint64_t serial;
+        Collider* c;
+    };
+    std::vector<CastFound> castFound;
+    std::vector<OverlapFound> overlapFound;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), world_(new b2World(b2Vec2(0.0f, 0.0f))), impl_(std::make_unique<Impl>()) {
@@ -641,7 +654,7 @@ void PhysicsWorld::Dispatch() {
     for (auto& p : im.pairs) im.touching.emplace_back(p.lo, p.hi);
 
     // Handlers may destroy colliders, bodies and objects: everything is re-checked per call.
-    std::vector<Handle<Behaviour>> listeners;
+    std::vector<Handle<Behaviour>>& listeners = im.listeners;
     auto deliver = [&](const Impl::Pair& pair, bool selfIsLo) {
         const Impl::Side& self = selfIsLo ? pair.sideLo : pair.sideHi;
         const Impl::Side& other = selfIsLo ? pair.sideHi : pair.sideLo;
@@ -669,7 +682,8 @@ void PhysicsWorld::Dispatch() {
             }
         }
         listeners.clear();
-        for (Behaviour* b : tag.listeners) listeners.emplace_back(b);
+        for (Behaviour* b : tag.listeners)
+            if (pair.enter ? b->HearsCollisionEnter() : b->HearsCollisionStay()) listeners.emplace_back(b);
         for (auto& h : listeners) {
             Behaviour* b = h.Get();
             if (!b || b->IsDestroyPending() || !b->IsActiveAndEnabled()) continue;
@@ -765,11 +779,8 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
     d = len > 1e-12f ? d / len : Vec2(0.0f);
     float dist = len > 1e-12f && maxDistance > 0.0f ? std::min(maxDistance, 1e7f) : 0.0f;
     Vec2 end = o + d * dist;
-    struct Found {
-        RaycastHit hit;
-        uint64_t serial;
-    };
-    std::vector<Found> found;
+    std::vector<Impl::CastFound>& found = impl_->castFound;
+    found.clear();
     ForEachCandidate(glm::min(o, end) - Vec2(radius), glm::max(o, end) + Vec2(radius), layerMask, [&](Collider& c) {
         WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
         Vec2 q = ClosestOn(s, o);
@@ -791,7 +802,7 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
         }
         found.push_back({h, c.serial_});
     });
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [](const Impl::CastFound& a, const Impl::CastFound& b) {
         return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.serial < b.serial;
     });
     size_t n = std::min(found.size(), hits.size());
@@ -831,12 +842,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::span<Collider*> results) {
     if (results.empty() || !(radius >= 0.0f)) return 0;
     Vec2 o(center);
-    struct Found {
-        float d2;
-        uint64_t serial;
-        Collider* c;
-    };
-    std::vector<Found> found;
+    using Found = Impl::OverlapFound;
+    std::vector<Found>& found = impl_->overlapFound;
+    found.clear();
     ForEachCandidate(o - Vec2(radius), o + Vec2(radius), layerMask, [&](Collider& c) {
         WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
         Vec2 q = ClosestOn(s, o);
