@@ -160,6 +160,7 @@ private:
     Engine::RigidBody* body = nullptr;
     Engine::Handle<VoxelSystem::ShipVoxelBody> owner;
     int activeIndex = -1;
+    bool launchedShootable = false;  // counted in the pool's ShootableLaunched
     Engine::Handle<Engine::RigidBody> target;
     int launchId = 0;
     float visualLength = BoltLength;
