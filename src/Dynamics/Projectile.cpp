@@ -67,6 +67,13 @@ Vec2 RotateToward(Vec2 from, Vec2 to, float maxRadians) {
     return {from.x * c - from.y * s, from.x * s + from.y * c};
 }
 
+// FacingFor with the body's own rotation as the fallback, read only when it is the answer.
+Quat FacingOf(const RigidBody& body) {
+    const Vec3 v = body.LinearVelocity();
+    if (v.x * v.x + v.y * v.y < 1e-6f) return body.Rotation();
+    return Projectile::FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
 }  // namespace
 
 bool Projectile::NoHitSweep(Projectile&, Vec3, Vec3, float, float) { return false; }
@@ -299,7 +306,7 @@ void Projectile::FixedUpdate() {
         Vec3 wrapped = ToroidalWrap::WrapPosition(position, arena);
         if (wrapped.x != position.x || wrapped.y != position.y) body->SetPosition(wrapped);
         lastPosition = wrapped;
-        body->SetRotation(FacingFor(body->LinearVelocity(), body->Rotation()));
+        body->SetRotation(FacingOf(*body));
         return;
     }
 
@@ -317,7 +324,7 @@ void Projectile::FixedUpdate() {
         body->SetPosition(position);
     }
     lastPosition = position;
-    body->SetRotation(FacingFor(body->LinearVelocity(), body->Rotation()));
+    body->SetRotation(FacingOf(*body));
 }
 
 void Projectile::Home() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -743,8 +744,29 @@ void PhysicsWorld::ForEachCandidate(Vec2 lo, Vec2 hi, uint32_t mask, F&& f) {
     }
 }
 
+namespace {
+// cos and sin of the last angle asked for. A query meets many colliders of one body, all at
+// the body's angle; the values are the ones std::cos and std::sin give, only not recomputed.
+struct CosSin {
+    uint32_t bits = 0;
+    bool valid = false;
+    float c = 1.0f, s = 0.0f;
+    void Of(float angle, float& outC, float& outS) {
+        const uint32_t b = std::bit_cast<uint32_t>(angle);
+        if (!valid || b != bits) {
+            c = std::cos(angle);
+            s = std::sin(angle);
+            bits = b;
+            valid = true;
+        }
+        outC = c;
+        outS = s;
+    }
+};
+}  // namespace
+
 static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, Vec2 bodyCenter, float bodyAngle,
-                          Vec2 half, float radius) {
+                          Vec2 half, float radius, CosSin& memo) {
     WorldShape s;
     s.box = box;
     Vec2 origin;
@@ -756,9 +778,12 @@ static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, 
         origin = Vec2(own.Position());
         angle = ZRadians(own.Rotation());
     }
-    s.center = origin + Rot(angle, bodyCenter);
+    float c, sn;
+    memo.Of(angle, c, sn);
+    s.center = origin + Vec2(c * bodyCenter.x - sn * bodyCenter.y, sn * bodyCenter.x + c * bodyCenter.y);
     float a = angle + bodyAngle;
-    s.axisX = Vec2(std::cos(a), std::sin(a));
+    memo.Of(a, c, sn);
+    s.axisX = Vec2(c, sn);
     s.axisY = Vec2(-s.axisX.y, s.axisX.x);
     s.half = half;
     s.radius = radius;
@@ -766,8 +791,14 @@ static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, 
 }
 
 static WorldShape WorldShapeOf(const Collider& c, const b2Body* holder, bool box, Vec2 bodyCenter, float bodyAngle,
+                               Vec2 half, float radius, CosSin& memo) {
+    return ShapeOf(holder, c.transform(), box, bodyCenter, bodyAngle, half, radius, memo);
+}
+
+static WorldShape WorldShapeOf(const Collider& c, const b2Body* holder, bool box, Vec2 bodyCenter, float bodyAngle,
                                Vec2 half, float radius) {
-    return ShapeOf(holder, c.transform(), box, bodyCenter, bodyAngle, half, radius);
+    CosSin memo;
+    return WorldShapeOf(c, holder, box, bodyCenter, bodyAngle, half, radius, memo);
 }
 
 int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -781,8 +812,9 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
     Vec2 end = o + d * dist;
     std::vector<Impl::CastFound>& found = impl_->castFound;
     found.clear();
+    CosSin memo;
     ForEachCandidate(glm::min(o, end) - Vec2(radius), glm::max(o, end) + Vec2(radius), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         RaycastHit h;
         h.collider = &c;
@@ -820,8 +852,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     Vec2 end = o + d * dist;
     bool any = false;
     uint64_t bestSerial = 0;
+    CosSin memo;
     ForEachCandidate(glm::min(o, end), glm::max(o, end), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         if (q == o) return;  // starts inside
         float t;
@@ -845,8 +878,9 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, s
     using Found = Impl::OverlapFound;
     std::vector<Found>& found = impl_->overlapFound;
     found.clear();
+    CosSin memo;
     ForEachCandidate(o - Vec2(radius), o + Vec2(radius), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         float d2 = glm::dot(q - o, q - o);
         if (d2 <= radius * radius) found.push_back({d2, c.serial_, &c});
