@@ -25,6 +25,7 @@
 #include "Dynamics/ShipReactor.h"
 #include "Dynamics/ShipWeapons.h"
 #include "Dynamics/ToroidalWrap.h"
+#include "Engine/Event.h"
 #include "Engine/GameObject.h"
 #include "Engine/Layers.h"
 #include "Engine/Physics.h"
@@ -140,6 +141,22 @@ TEST(StepAllocation, CountingOperatorNewSeesAnAllocation) {
     delete g_sink;
     g_sink = nullptr;
     EXPECT_EQ(seen, 2);  // the vector object and its elements
+}
+
+// Shot, hit and blast events have many listeners in a match (effects, sounds, the camera);
+// a raise must not copy them.
+TEST(StepAllocation, RaisingAnEventWithManyHandlersAllocatesNothing) {
+    Event<Vec3, Vec3> fired;
+    int calls = 0;
+    for (int i = 0; i < 12; ++i) fired.Subscribe([&calls](Vec3, Vec3) { ++calls; });
+    long allocations = 0;
+    {
+        CountingScope scope;
+        for (int i = 0; i < 100; ++i) fired.Raise(Vec3(1.0f), Vec3(0.0f, 1.0f, 0.0f));
+        allocations = scope.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(calls, 1200);
 }
 
 TEST(StepAllocation, WarmFullFireDuelStepAllocatesNothing) {
