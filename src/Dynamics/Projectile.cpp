@@ -1,6 +1,7 @@
 #include "Dynamics/Projectile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Dynamics/BoltShader.h"
@@ -65,13 +66,6 @@ Vec2 RotateToward(Vec2 from, Vec2 to, float maxRadians) {
     float turn = angle > 0.0f ? maxRadians : -maxRadians;
     float c = std::cos(turn), s = std::sin(turn);
     return {from.x * c - from.y * s, from.x * s + from.y * c};
-}
-
-// FacingFor with the body's own rotation as the fallback, read only when it is the answer.
-Quat FacingOf(const RigidBody& body) {
-    const Vec3 v = body.LinearVelocity();
-    if (v.x * v.x + v.y * v.y < 1e-6f) return body.Rotation();
-    return Projectile::FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
 }  // namespace
@@ -306,7 +300,7 @@ void Projectile::FixedUpdate() {
         Vec3 wrapped = ToroidalWrap::WrapPosition(position, arena);
         if (wrapped.x != position.x || wrapped.y != position.y) body->SetPosition(wrapped);
         lastPosition = wrapped;
-        body->SetRotation(FacingOf(*body));
+        body->SetRotation(Facing());
         return;
     }
 
@@ -324,7 +318,22 @@ void Projectile::FixedUpdate() {
         body->SetPosition(position);
     }
     lastPosition = position;
-    body->SetRotation(FacingOf(*body));
+    body->SetRotation(Facing());
+}
+
+// FacingFor the body's velocity, with the body's own rotation as the fallback, read only
+// when it is the answer. A shot flying straight keeps its velocity from step to step, so the
+// last answer is kept for the same velocity (it is a function of the velocity alone).
+Quat Projectile::Facing() {
+    const Vec3 v = body->LinearVelocity();
+    if (v.x * v.x + v.y * v.y < 1e-6f) return body->Rotation();
+    const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
+    if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
+        facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        facingVelocity = {x, y};
+        facingValid = true;
+    }
+    return facing;
 }
 
 void Projectile::Home() {

@@ -553,7 +553,7 @@ void PhysicsWorld::WriteBack(RigidBody& rb) {
     rb.currPosition_ = Vec3(p.x, p.y, rb.z_);
     rb.currAngle_ = b->GetAngle();
     Transform& tr = rb.transform();
-    tr.SetPositionAndRotation(rb.currPosition_, QuatFromRadians(rb.currAngle_));
+    tr.SetPositionAndRotation(rb.currPosition_, rb.QuatOfAngle(rb.currAngle_));
     rb.writtenVersion_ = tr.Version();
     for (Collider* c : rb.colliders_)
         if (c->onChild_) c->syncedVersion_ = c->transform().Version();
@@ -942,15 +942,36 @@ void RigidBody::SetPosition(Vec3 position) {
     }
 }
 
-Quat RigidBody::Rotation() const { return body_ ? QuatFromRadians(body_->GetAngle()) : transform().Rotation(); }
+Quat RigidBody::Rotation() const { return body_ ? QuatOfAngle(body_->GetAngle()) : transform().Rotation(); }
+
+Quat RigidBody::QuatOfAngle(float radians) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!quatMemoValid_ || bits != quatMemoAngle_) {
+        quatMemo_ = QuatFromRadians(radians);
+        quatMemoAngle_ = bits;
+        quatMemoValid_ = true;
+    }
+    return quatMemo_;
+}
+
+float RigidBody::AngleOfQuat(const Quat& q) const {
+    const std::array<uint32_t, 4> bits{std::bit_cast<uint32_t>(q.w), std::bit_cast<uint32_t>(q.x),
+                                       std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z)};
+    if (!angleMemoValid_ || bits != angleMemoQuat_) {
+        angleMemo_ = ZRadians(q);
+        angleMemoQuat_ = bits;
+        angleMemoValid_ = true;
+    }
+    return angleMemo_;
+}
 float RigidBody::AngleRadians() const { return body_ ? body_->GetAngle() : ZRadians(transform().Rotation()); }
 
 void RigidBody::SetRotation(Quat rotation) {
     Transform& tr = transform();
     if (body_) {
-        float a = ZRadians(rotation);
+        float a = AngleOfQuat(rotation);
         body_->SetTransform(body_->GetPosition(), a);
-        tr.SetRotation(QuatFromRadians(a));
+        tr.SetRotation(QuatOfAngle(a));
         writtenVersion_ = tr.Version();
         SnapPoses();
         teleportPending_ = true;
