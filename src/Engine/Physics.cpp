@@ -29,9 +29,16 @@ constexpr float MinExtent = 0.001f;
 std::array<uint32_t, Layers::Count> g_ignore{};
 uint64_t g_ignoreGeneration = 1;
 
+// The active scene's world as last looked up, so a query does not search the scene's systems
+// every time. A world clears it when it goes, so it never names a world that is gone.
+Scene* g_worldScene = nullptr;
+PhysicsWorld* g_world = nullptr;
+
 void ResetPhysicsStatics() {
     g_ignore.fill(0);
     ++g_ignoreGeneration;
+    g_worldScene = nullptr;
+    g_world = nullptr;
 }
 TESSARON_BEFORE_SCENE(ResetPhysicsStatics);
 
@@ -158,6 +165,18 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Layer table and the active scene's queries
 
+namespace {
+PhysicsWorld* ActiveWorld() {
+    Scene* s = Scene::Active();
+    if (!s) return nullptr;
+    if (s != g_worldScene || !g_world) {
+        g_world = &s->System<PhysicsWorld>();
+        g_worldScene = s;
+    }
+    return g_world;
+}
+}  // namespace
+
 namespace Physics {
 void IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return;
@@ -175,16 +194,16 @@ bool GetIgnoreLayerCollision(int a, int b) { return LayersIgnore(a, b); }
 
 int SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
                std::span<RaycastHit> hits) {
-    Scene* s = Scene::Active();
-    return s ? s->System<PhysicsWorld>().SphereCast(origin, radius, direction, maxDistance, layerMask, hits) : 0;
+    PhysicsWorld* w = ActiveWorld();
+    return w ? w->SphereCast(origin, radius, direction, maxDistance, layerMask, hits) : 0;
 }
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
-    Scene* s = Scene::Active();
-    return s && s->System<PhysicsWorld>().Raycast(origin, direction, maxDistance, layerMask, hit);
+    PhysicsWorld* w = ActiveWorld();
+    return w && w->Raycast(origin, direction, maxDistance, layerMask, hit);
 }
 int OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::span<Collider*> results) {
-    Scene* s = Scene::Active();
-    return s ? s->System<PhysicsWorld>().OverlapSphere(center, radius, layerMask, results) : 0;
+    PhysicsWorld* w = ActiveWorld();
+    return w ? w->OverlapSphere(center, radius, layerMask, results) : 0;
 }
 }  // namespace Physics
 
@@ -275,6 +294,10 @@ PhysicsWorld::~PhysicsWorld() {
         }
     }
     delete world_;
+    if (g_world == this) {
+        g_world = nullptr;
+        g_worldScene = nullptr;
+    }
 }
 
 RigidBody* PhysicsWorld::ResolveBody(Collider& c) {

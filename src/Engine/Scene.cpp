@@ -21,7 +21,10 @@ uint64_t g_creationCounter = 0;
 // the list in place, and the list stays safe to change under it: an entry added during a pass
 // (or a nested pass) shifts the pass's place instead of being visited twice, entries made
 // after the pass began are passed over (as if the pass walked a copy taken when it began),
-// and one removed is simply gone. Nothing is copied per pass.
+// and one removed is left as an empty slot that no pass visits. The slots are swept out in
+// one go before the next pass that is not nested, so removing many behaviours (a class found
+// not to override the callback, a scene torn down) costs one sweep, not one move each.
+// Nothing is copied per pass.
 class CallbackList {
 public:
     CallbackList() { cursors_.reserve(8); }
@@ -34,19 +37,22 @@ public:
         for (std::ptrdiff_t* c : cursors_)
             if (at <= *c) ++*c;
     }
+    // Empty slots keep their keys, so the list stays sorted and searchable.
     void Erase(const Behaviour& b, int order, uint64_t index) {
         const Entry e{order, index, nullptr};
         auto it = std::lower_bound(entries_.begin(), entries_.end(), e, Less);
         if (it == entries_.end() || it->behaviour != &b) return;
-        const std::ptrdiff_t at = it - entries_.begin();
-        entries_.erase(it);
-        for (std::ptrdiff_t* c : cursors_)
-            if (at <= *c) --*c;
+        it->behaviour = nullptr;
+        emptySlots_ = true;
     }
     // Calls f on every listed behaviour that existed when the pass began and is not waiting
     // to be destroyed.
     template <class F>
     void ForEach(F&& f) {
+        if (cursors_.empty() && emptySlots_) {
+            std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
+            emptySlots_ = false;
+        }
         const uint64_t last = g_creationCounter;
         std::ptrdiff_t i = 0;
         cursors_.push_back(&i);
@@ -56,7 +62,7 @@ public:
         } pop{cursors_};
         for (; i < static_cast<std::ptrdiff_t>(entries_.size()); ++i) {
             const Entry& e = entries_[static_cast<size_t>(i)];
-            if (e.index > last || e.behaviour->IsDestroyPending()) continue;
+            if (!e.behaviour || e.index > last || e.behaviour->IsDestroyPending()) continue;
             f(*e.behaviour);
         }
     }
@@ -65,13 +71,14 @@ private:
     struct Entry {
         int order;
         uint64_t index;
-        Behaviour* behaviour;
+        Behaviour* behaviour;  // null: removed, waiting for the sweep
     };
     static bool Less(const Entry& a, const Entry& b) {
         return a.order != b.order ? a.order < b.order : a.index < b.index;
     }
     std::vector<Entry> entries_;
     std::vector<std::ptrdiff_t*> cursors_;  // the place of every pass in progress, innermost last
+    bool emptySlots_ = false;
 };
 
 constexpr size_t CallbackKinds = static_cast<size_t>(SceneInternals::Callback::Count);
