@@ -9,8 +9,14 @@ namespace {
 std::atomic<int> g_probes{0};
 std::atomic<int> g_allocations{0};
 
+// Break here in a debugger to see where a counted allocation comes from.
+[[gnu::noinline]] void CountedAllocation() { asm volatile(""); }
+
 void* Allocate(std::size_t size, std::size_t alignment) {
-    if (g_probes.load(std::memory_order_relaxed) > 0) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_probes.load(std::memory_order_relaxed) > 0) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        CountedAllocation();
+    }
     if (size == 0) size = 1;
     if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
     // aligned_alloc wants a size that is a multiple of the alignment.

@@ -22,7 +22,7 @@ class ShipVoxelBody;
 
 namespace Tessaron::Dynamics {
 
-class PlanetContact : public Engine::Behaviour {
+class PlanetContact final : public Engine::Behaviour {
 public:
     // One ship crumpling against the surface; records are kept for reuse.
     struct Crumple {

@@ -1,6 +1,7 @@
 #include "Dynamics/Weapons/Projectile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "Dynamics/Flight/ToroidalWrap.h"
@@ -298,7 +299,7 @@ void Projectile::FixedUpdate() {
         Vec3 wrapped = ToroidalWrap::WrapPosition(position, arena);
         if (wrapped.x != position.x || wrapped.y != position.y) body->SetPosition(wrapped);
         lastPosition = wrapped;
-        body->SetRotation(FacingFor(body->LinearVelocity(), body->Rotation()));
+        body->SetRotation(Facing());
         return;
     }
 
@@ -316,7 +317,22 @@ void Projectile::FixedUpdate() {
         body->SetPosition(position);
     }
     lastPosition = position;
-    body->SetRotation(FacingFor(body->LinearVelocity(), body->Rotation()));
+    body->SetRotation(Facing());
+}
+
+// FacingFor the body's velocity, with the body's own rotation as the fallback, read only
+// when it is the answer. A shot flying straight keeps its velocity from step to step, so the
+// last answer is kept for the same velocity (it is a function of the velocity alone).
+Quat Projectile::Facing() {
+    const Vec3 v = body->LinearVelocity();
+    if (v.x * v.x + v.y * v.y < 1e-6f) return body->Rotation();
+    const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
+    if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
+        facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        facingVelocity = {x, y};
+        facingValid = true;
+    }
+    return facing;
 }
 
 void Projectile::Home() {

@@ -129,6 +129,7 @@ private:
 
     void Home();
     void ReleaseToPool();
+    Engine::Quat Facing();
 
     // The hit tests of one sweep from one origin; ProjectileHits.cpp.
     bool Sweep(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
@@ -160,6 +161,10 @@ private:
     Engine::RigidBody* body = nullptr;
     Engine::Handle<VoxelSystem::ShipVoxelBody> owner;
     int activeIndex = -1;
+    bool launchedShootable = false;  // counted in the pool's ShootableLaunched
+    bool facingValid = false;        // Facing()'s last answer, for the velocity it was for
+    std::array<uint32_t, 2> facingVelocity{};
+    Engine::Quat facing{1.0f, 0.0f, 0.0f, 0.0f};
     Engine::Handle<Engine::RigidBody> target;
     int launchId = 0;
     float visualLength = BoltLength;

@@ -195,10 +195,16 @@ bool Projectile::TryHitMissile(Vec3 origin, Vec3 dir, float dist, float limit, P
     missile = nullptr;
     hitDistance = 0.0f;
     if (!pool) return false;
-    const ShipVoxelBody* mine = Owner();
     float best = limit;
+    // Most steps have no shootable shot in flight at all; then no shot needs looking at.
+    if (pool->ShootableLaunched() == 0) {
+        hitDistance = best;
+        return false;
+    }
+    const ShipVoxelBody* mine = Owner();
     for (Projectile* other : pool->Active()) {
-        if (other == this || !other->IsLive() || !(other->spec.hitPoints > 0.0f) || other->Owner() == mine) continue;
+        // The cheap test on the shot itself first; the rest read other objects.
+        if (!(other->spec.hitPoints > 0.0f) || other == this || !other->IsLive() || other->Owner() == mine) continue;
         const Vec3 at = other->body ? other->body->Position() : other->transform().Position();
         const float t = Mathf::Clamp(glm::dot(dir, at - origin), 0.0f, dist);
         if (t >= best) continue;

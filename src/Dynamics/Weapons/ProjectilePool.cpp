@@ -121,6 +121,8 @@ Projectile* ProjectilePool::Fire(VoxelSystem::ShipVoxelBody* owner, Vec3 positio
     shot->activeIndex = static_cast<int>(active.size());
     active.push_back(shot);
     shot->Launch(owner, position, velocity, spec, hitMask);
+    shot->launchedShootable = spec.hitPoints > 0.0f;
+    if (shot->launchedShootable) ++shootableLaunched;
     OnProjectileFired.Raise(position, velocity);
     return shot;
 }
@@ -134,6 +136,10 @@ void ProjectilePool::Release(Projectile* piece) {
     last->activeIndex = i;
     active.pop_back();
     piece->activeIndex = -1;
+    if (piece->launchedShootable) {
+        piece->launchedShootable = false;
+        --shootableLaunched;
+    }
     piece->Retire();
     free.push_back(piece);
 }

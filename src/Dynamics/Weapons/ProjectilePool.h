@@ -67,6 +67,8 @@ public:
     int Evicted() const { return evicted; }
     int PeakActive() const { return peakActive; }
     int MaxActive() const { return maxActive; }
+    // Active shots that were launched with hit points (the only ones another shot can hit).
+    int ShootableLaunched() const { return shootableLaunched; }
     // Spare shot objects waiting for a launch.
     int SpareCount() const { return static_cast<int>(free.size()); }
 
@@ -92,6 +94,7 @@ private:
     int projectileLayer = -1;
     int evicted = 0;
     int peakActive = 0;
+    int shootableLaunched = 0;
 };
 
 }  // namespace Tessaron::Dynamics

@@ -33,6 +33,13 @@ void Behaviour::SetEnabled(bool enabled) {
     }
 }
 
+void Behaviour::FixedUpdate() { SceneInternals::Access::Silence(*this, SceneInternals::Callback::FixedUpdate); }
+void Behaviour::Update() { SceneInternals::Access::Silence(*this, SceneInternals::Callback::Update); }
+void Behaviour::LateUpdate() { SceneInternals::Access::Silence(*this, SceneInternals::Callback::LateUpdate); }
+void Behaviour::OnGUI() { SceneInternals::Access::Silence(*this, SceneInternals::Callback::OnGUI); }
+void Behaviour::OnCollisionEnter(const Collision&) { deaf_ |= DeafToEnter; }
+void Behaviour::OnCollisionStay(const Collision&) { deaf_ |= DeafToStay; }
+
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && gameObject().ActiveInHierarchy(); }
 
 }  // namespace Tessaron::Engine

@@ -10,6 +10,13 @@
 //   OnApplicationQuit  when the application quits
 // Inside one callback kind, behaviours run by ExecutionOrder() (lower first), ties in the
 // order they were created.
+//
+// A step walks only the behaviours that override a callback: the scene keeps one list per
+// kind, and the base class's empty version of a callback, the first time it runs, takes its
+// behaviour off that kind's list (or, for the collision callbacks, marks it deaf to them), so
+// a class that does not override it is called at most once, with no effect. An override must
+// therefore never call the Behaviour base version of a per-step callback.
+#include <cstdint>
 #include <string>
 
 #include "Engine/Core/Object.h"
@@ -64,24 +71,31 @@ public:
 protected:
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
+    // The base versions of these do nothing but take the behaviour off their callback list.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
+    virtual void OnGUI();
     virtual void OnDisable() {}
     virtual void OnApplicationQuit() {}
-    // Collision callbacks, dispatched after the physics step (see Physics.h).
-    virtual void OnCollisionEnter(const Collision&) {}
-    virtual void OnCollisionStay(const Collision&) {}
+    // Collision callbacks, dispatched after the physics step (see Physics.h). The base
+    // versions mark the behaviour as not listening, so the dispatch passes it over.
+    virtual void OnCollisionEnter(const Collision&);
+    virtual void OnCollisionStay(const Collision&);
 
 private:
     friend class GameObject;
     friend class Scene;
     friend class PhysicsWorld;
     friend struct SceneInternals::Access;
+    static constexpr uint8_t DeafToEnter = 1, DeafToStay = 2;
+    bool HearsCollisionEnter() const { return (deaf_ & DeafToEnter) == 0; }
+    bool HearsCollisionStay() const { return (deaf_ & DeafToStay) == 0; }
     bool enabled_ = true;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    uint8_t deaf_ = 0;            // collision callbacks the class does not override
+    int executionOrder_ = 0;      // ExecutionOrder() as read when the scene listed it
 };
 
 }  // namespace Tessaron::Engine

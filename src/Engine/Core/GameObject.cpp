@@ -46,12 +46,16 @@ void GameObject::HierarchyActivityMayHaveChanged(bool wasActive) {
 
 void GameObject::PropagateActivation(bool active) {
     if (IsDestroyPending() && active) return;
-    // Walk a copy: callbacks may add components or children.
-    std::vector<Handle<Component>> comps;
-    comps.reserve(components_.size());
+    // Walk a copy: callbacks may add components or children. The copies live on the scene's
+    // scratch stack (by index: a nested walk may grow it), so a walk allocates nothing once
+    // the stack has grown to its depth.
+    SceneInternals::ActivationScratch& scratch = SceneInternals::Access::Scratch(*scene_);
+    auto& comps = scratch.components;
+    const size_t firstComp = comps.size();
     for (auto& c : components_) comps.emplace_back(c.get());
-    for (auto& h : comps) {
-        Component* c = h.Get();
+    const size_t endComp = comps.size();
+    for (size_t i = firstComp; i < endComp; ++i) {
+        Component* c = comps[i].Get();
         if (!c || ActiveInHierarchy() != active) continue;  // a callback flipped it back
         if (active) {
             SceneInternals::Access::WakeComponent(*c);
@@ -59,10 +63,14 @@ void GameObject::PropagateActivation(bool active) {
             SceneInternals::Access::DisableBehaviour(*b);
         }
     }
-    std::vector<Handle<GameObject>> kids;
+    comps.resize(firstComp);
+    auto& kids = scratch.children;
+    const size_t firstKid = kids.size();
     for (Transform* t : transform_.Children()) kids.emplace_back(&t->gameObject());
-    for (auto& h : kids)
-        if (GameObject* k = h.Get(); k && k->activeSelf_) k->PropagateActivation(active);
+    const size_t endKid = kids.size();
+    for (size_t i = firstKid; i < endKid; ++i)
+        if (GameObject* k = kids[i].Get(); k && k->activeSelf_) k->PropagateActivation(active);
+    kids.resize(firstKid);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

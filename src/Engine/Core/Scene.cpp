@@ -1,7 +1,9 @@
 #include "Engine/Core/Scene.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstddef>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/SceneInternals.h"
@@ -15,53 +17,93 @@ namespace {
 Scene* g_active = nullptr;
 uint64_t g_creationCounter = 0;
 
-struct OrderKey {
-    int order;
-    uint64_t index;
-    bool operator<(const OrderKey& o) const { return order != o.order ? order < o.order : index < o.index; }
+// The behaviours of one callback kind in execution order, ties in creation order. A pass walks
+// the list in place, and the list stays safe to change under it: an entry added during a pass
+// (or a nested pass) shifts the pass's place instead of being visited twice, entries made
+// after the pass began are passed over (as if the pass walked a copy taken when it began),
+// and one removed is left as an empty slot that no pass visits. The slots are swept out in
+// one go before the next pass that is not nested, so removing many behaviours (a class found
+// not to override the callback, a scene torn down) costs one sweep, not one move each.
+// Nothing is copied per pass.
+class CallbackList {
+public:
+    CallbackList() { cursors_.reserve(8); }
+
+    void Insert(Behaviour& b, int order, uint64_t index) {
+        const Entry e{order, index, &b};
+        auto it = std::upper_bound(entries_.begin(), entries_.end(), e, Less);
+        const std::ptrdiff_t at = it - entries_.begin();
+        entries_.insert(it, e);
+        for (std::ptrdiff_t* c : cursors_)
+            if (at <= *c) ++*c;
+    }
+    // Empty slots keep their keys, so the list stays sorted and searchable.
+    void Erase(const Behaviour& b, int order, uint64_t index) {
+        const Entry e{order, index, nullptr};
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), e, Less);
+        if (it == entries_.end() || it->behaviour != &b) return;
+        it->behaviour = nullptr;
+        emptySlots_ = true;
+    }
+    // Calls f on every listed behaviour that existed when the pass began and is not waiting
+    // to be destroyed.
+    template <class F>
+    void ForEach(F&& f) {
+        if (cursors_.empty() && emptySlots_) {
+            std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
+            emptySlots_ = false;
+        }
+        const uint64_t last = g_creationCounter;
+        std::ptrdiff_t i = 0;
+        cursors_.push_back(&i);
+        struct Pop {
+            std::vector<std::ptrdiff_t*>& c;
+            ~Pop() { c.pop_back(); }
+        } pop{cursors_};
+        for (; i < static_cast<std::ptrdiff_t>(entries_.size()); ++i) {
+            const Entry& e = entries_[static_cast<size_t>(i)];
+            if (!e.behaviour || e.index > last || e.behaviour->IsDestroyPending()) continue;
+            f(*e.behaviour);
+        }
+    }
+
+private:
+    struct Entry {
+        int order;
+        uint64_t index;
+        Behaviour* behaviour;  // null: removed, waiting for the sweep
+    };
+    static bool Less(const Entry& a, const Entry& b) {
+        return a.order != b.order ? a.order < b.order : a.index < b.index;
+    }
+    std::vector<Entry> entries_;
+    std::vector<std::ptrdiff_t*> cursors_;  // the place of every pass in progress, innermost last
+    bool emptySlots_ = false;
 };
+
+constexpr size_t CallbackKinds = static_cast<size_t>(SceneInternals::Callback::Count);
 }  // namespace
 
 struct Scene::Impl {
-    struct Entry {
-        OrderKey key;
-        Behaviour* behaviour;
-    };
-    // Every behaviour of the scene, kept sorted by execution order then creation.
-    std::vector<Entry> behaviours;
-    // Reused snapshot of the list for one callback pass (callbacks may change the list).
-    std::vector<std::pair<Behaviour*, std::shared_ptr<ObjectLife>>> snapshot;
+    // Every behaviour (for OnApplicationQuit), those woken but not yet started, and, per
+    // callback kind, the started ones whose class overrides it (as far as is known yet).
+    CallbackList all;
+    CallbackList pendingStart;
+    std::array<CallbackList, CallbackKinds> callbacks;
     std::vector<Handle<Object>> pendingDestroy;
+    std::vector<Handle<Object>> flushing;
+    SceneInternals::ActivationScratch activation;
     double accumulator = 0.0;
     bool destroying = false;
 
-    void Add(Behaviour* b) {
-        Entry e{{b->ExecutionOrder(), b->CreationIndex()}, b};
-        auto it = std::upper_bound(behaviours.begin(), behaviours.end(), e,
-                                   [](const Entry& a, const Entry& b2) { return a.key < b2.key; });
-        behaviours.insert(it, e);
+    CallbackList& List(SceneInternals::Callback kind) { return callbacks[static_cast<size_t>(kind)]; }
+    void Forget(Behaviour& b) {
+        const int order = b.executionOrder_;
+        const uint64_t index = b.CreationIndex();
+        all.Erase(b, order, index);
+        pendingStart.Erase(b, order, index);
+        for (CallbackList& list : callbacks) list.Erase(b, order, index);
     }
-    void Remove(Behaviour* b) {
-        auto it = std::find_if(behaviours.begin(), behaviours.end(), [b](const Entry& e) { return e.behaviour == b; });
-        if (it != behaviours.end()) behaviours.erase(it);
-    }
-    template <class F>
-    void ForEach(F&& f) {
-        // Nested passes (a callback running the loop) need their own snapshot.
-        std::vector<std::pair<Behaviour*, std::shared_ptr<ObjectLife>>> local;
-        auto& snap = snapshotInUse ? local : snapshot;
-        bool outer = !snapshotInUse;
-        snapshotInUse = true;
-        snap.clear();
-        for (auto& e : behaviours) snap.emplace_back(e.behaviour, e.behaviour->Life());
-        for (auto& [b, life] : snap) {
-            if (!life->object || b->IsDestroyPending()) continue;
-            f(*b);
-        }
-        snap.clear();
-        if (outer) snapshotInUse = false;
-    }
-    bool snapshotInUse = false;
 };
 
 Scene::Scene() : impl_(std::make_unique<Impl>()) {
@@ -109,8 +151,8 @@ void Scene::SetRealtimeClock(std::function<double()> secondsSinceStart) {
 void Scene::RunFixedStep() {
     TimeInternals::BeginFixedStep();
     SceneInternals::Access::RunPendingStarts(*this);
-    impl_->ForEach([](Behaviour& b) {
-        if (b.started_ && b.IsActiveAndEnabled()) b.FixedUpdate();
+    impl_->List(SceneInternals::Callback::FixedUpdate).ForEach([](Behaviour& b) {
+        if (b.IsActiveAndEnabled()) b.FixedUpdate();
     });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterFixedUpdate(*this);
     TimeInternals::EndFixedStep();
@@ -129,28 +171,30 @@ void Scene::RunFrame(float deltaSeconds) {
     if (impl_->accumulator < 0.0) impl_->accumulator = 0.0;
 
     SceneInternals::Access::RunPendingStarts(*this);
-    impl_->ForEach([](Behaviour& b) {
-        if (b.started_ && b.IsActiveAndEnabled()) b.Update();
+    impl_->List(SceneInternals::Callback::Update).ForEach([](Behaviour& b) {
+        if (b.IsActiveAndEnabled()) b.Update();
     });
-    impl_->ForEach([](Behaviour& b) {
-        if (b.started_ && b.IsActiveAndEnabled()) b.LateUpdate();
+    impl_->List(SceneInternals::Callback::LateUpdate).ForEach([](Behaviour& b) {
+        if (b.IsActiveAndEnabled()) b.LateUpdate();
     });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate(*this);
-    impl_->ForEach([](Behaviour& b) {
-        if (b.started_ && b.IsActiveAndEnabled()) b.OnGUI();
+    impl_->List(SceneInternals::Callback::OnGUI).ForEach([](Behaviour& b) {
+        if (b.IsActiveAndEnabled()) b.OnGUI();
     });
     FlushDestroys();
 }
 
 void Scene::Quit() {
-    impl_->ForEach([](Behaviour& b) { b.OnApplicationQuit(); });
+    impl_->all.ForEach([](Behaviour& b) { b.OnApplicationQuit(); });
 }
 
 void Scene::FlushDestroys() {
     // Destroys asked for while flushing are carried out in the same flush.
     while (!impl_->pendingDestroy.empty()) {
-        auto pending = std::move(impl_->pendingDestroy);
-        impl_->pendingDestroy.clear();
+        // Swapped with a kept list, so a flush reuses both buffers.
+        std::vector<Handle<Object>> pending;
+        pending.swap(impl_->flushing);
+        pending.swap(impl_->pendingDestroy);
         for (auto& h : pending) {
             Object* o = h.Get();
             if (!o) continue;
@@ -159,28 +203,47 @@ void Scene::FlushDestroys() {
             else if (auto* c = dynamic_cast<Component*>(o))
                 SceneInternals::Access::DestroyComponentNow(*this, *c);
         }
+        pending.clear();
+        if (impl_->flushing.capacity() < pending.capacity()) impl_->flushing.swap(pending);
     }
 }
 
 namespace SceneInternals {
 
 void Access::RunPendingStarts(Scene& scene) {
-    scene.impl_->ForEach([](Behaviour& b) {
-        if (!b.started_ && b.HasAwoken() && b.IsActiveAndEnabled()) {
-            b.started_ = true;
-            b.Start();
-        }
+    Scene::Impl& im = *scene.impl_;
+    im.pendingStart.ForEach([&im](Behaviour& b) {
+        if (b.started_ || !b.IsActiveAndEnabled()) return;
+        b.started_ = true;
+        // From now on it hears the per-step callbacks (until its class turns out not to
+        // override one of them).
+        const int order = b.executionOrder_;
+        const uint64_t index = b.CreationIndex();
+        im.pendingStart.Erase(b, order, index);
+        for (CallbackList& list : im.callbacks) list.Insert(b, order, index);
+        b.Start();
     });
 }
 
 void Access::RegisterComponent(Scene& scene, Component& c) {
     c.creationIndex_ = ++g_creationCounter;
-    if (auto* b = dynamic_cast<Behaviour*>(&c)) scene.impl_->Add(b);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        b->executionOrder_ = b->ExecutionOrder();
+        scene.impl_->all.Insert(*b, b->executionOrder_, c.creationIndex_);
+    }
 }
+
+void Access::Silence(Behaviour& b, Callback kind) {
+    b.gameObject().GetScene().impl_->List(kind).Erase(b, b.executionOrder_, b.CreationIndex());
+}
+
+ActivationScratch& Access::Scratch(Scene& scene) { return scene.impl_->activation; }
 
 void Access::WakeComponent(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
+        if (auto* b = dynamic_cast<Behaviour*>(&c))
+            c.gameObject().GetScene().impl_->pendingStart.Insert(*b, b->executionOrder_, c.creationIndex_);
         c.Awake();
     }
     if (!c.IsAlive() || c.IsDestroyPending()) return;
@@ -210,7 +273,7 @@ void Access::TearDown(Scene& scene, Component& c) {
     c.destroyPending_ = true;
     if (auto* b = dynamic_cast<Behaviour*>(&c)) {
         DisableBehaviour(*b);
-        scene.impl_->Remove(b);
+        scene.impl_->Forget(*b);
     }
     if (c.awoken_) c.OnDestroy();
 }

@@ -69,11 +69,21 @@ Vec3 Transform::LossyScale() const {
 }
 
 Mat4 Transform::LocalToWorldMatrix() const {
-    Mat4 local = Trs(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    if (localToWorldVersion_ != version_) {
+        Mat4 local = Trs(localPosition_, localRotation_, localScale_);
+        localToWorld_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+        localToWorldVersion_ = version_;
+    }
+    return localToWorld_;
 }
 
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Mat4 Transform::WorldToLocalMatrix() const {
+    if (worldToLocalVersion_ != version_) {
+        worldToLocal_ = glm::inverse(LocalToWorldMatrix());
+        worldToLocalVersion_ = version_;
+    }
+    return worldToLocal_;
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Vec3(LocalToWorldMatrix() * Vec4(local, 1.0f)); }
 Vec3 Transform::InverseTransformPoint(Vec3 world) const { return Vec3(WorldToLocalMatrix() * Vec4(world, 1.0f)); }

@@ -67,6 +67,12 @@ private:
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
     uint64_t version_ = 0;
+    // The matrices as of a version, so an unmoved parent is not multiplied out and inverted
+    // again for every child placed under it (the same arithmetic, done once).
+    mutable uint64_t localToWorldVersion_ = ~0ull;
+    mutable uint64_t worldToLocalVersion_ = ~0ull;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable Mat4 worldToLocal_{1.0f};
 };
 
 }  // namespace Tessaron::Engine

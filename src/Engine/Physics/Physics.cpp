@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -28,9 +29,16 @@ constexpr float MinExtent = 0.001f;
 std::array<uint32_t, Layers::Count> g_ignore{};
 uint64_t g_ignoreGeneration = 1;
 
+// The active scene's world as last looked up, so a query does not search the scene's systems
+// every time. A world clears it when it goes, so it never names a world that is gone.
+Scene* g_worldScene = nullptr;
+PhysicsWorld* g_world = nullptr;
+
 void ResetPhysicsStatics() {
     g_ignore.fill(0);
     ++g_ignoreGeneration;
+    g_worldScene = nullptr;
+    g_world = nullptr;
 }
 TESSARON_BEFORE_SCENE(ResetPhysicsStatics);
 
@@ -157,6 +165,18 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Layer table and the active scene's queries
 
+namespace {
+PhysicsWorld* ActiveWorld() {
+    Scene* s = Scene::Active();
+    if (!s) return nullptr;
+    if (s != g_worldScene || !g_world) {
+        g_world = &s->System<PhysicsWorld>();
+        g_worldScene = s;
+    }
+    return g_world;
+}
+}  // namespace
+
 namespace Physics {
 void IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || b < 0 || a >= Layers::Count || b >= Layers::Count) return;
@@ -174,16 +194,16 @@ bool GetIgnoreLayerCollision(int a, int b) { return LayersIgnore(a, b); }
 
 int SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
                std::span<RaycastHit> hits) {
-    Scene* s = Scene::Active();
-    return s ? s->System<PhysicsWorld>().SphereCast(origin, radius, direction, maxDistance, layerMask, hits) : 0;
+    PhysicsWorld* w = ActiveWorld();
+    return w ? w->SphereCast(origin, radius, direction, maxDistance, layerMask, hits) : 0;
 }
 bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit) {
-    Scene* s = Scene::Active();
-    return s && s->System<PhysicsWorld>().Raycast(origin, direction, maxDistance, layerMask, hit);
+    PhysicsWorld* w = ActiveWorld();
+    return w && w->Raycast(origin, direction, maxDistance, layerMask, hit);
 }
 int OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::span<Collider*> results) {
-    Scene* s = Scene::Active();
-    return s ? s->System<PhysicsWorld>().OverlapSphere(center, radius, layerMask, results) : 0;
+    PhysicsWorld* w = ActiveWorld();
+    return w ? w->OverlapSphere(center, radius, layerMask, results) : 0;
 }
 }  // namespace Physics
 
@@ -233,7 +253,20 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs;
     std::vector<std::pair<uint64_t, uint64_t>> touching;  // pairs of the last step, sorted
     std::vector<b2Fixture*> candidates;
+    std::vector<Handle<Behaviour>> listeners;
     Collision scratch;
+    // The queries' result lists, reused (no query runs a callback, so none nests).
+    struct CastFound {
+        RaycastHit hit;
+        uint64_t serial;
+    };
+    struct OverlapFound {
+        float d2;
+        uint64_t serial;
+        Collider* c;
+    };
+    std::vector<CastFound> castFound;
+    std::vector<OverlapFound> overlapFound;
 };
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), world_(new b2World(b2Vec2(0.0f, 0.0f))), impl_(std::make_unique<Impl>()) {
@@ -261,6 +294,10 @@ PhysicsWorld::~PhysicsWorld() {
         }
     }
     delete world_;
+    if (g_world == this) {
+        g_world = nullptr;
+        g_worldScene = nullptr;
+    }
 }
 
 RigidBody* PhysicsWorld::ResolveBody(Collider& c) {
@@ -546,7 +583,7 @@ void PhysicsWorld::WriteBack(RigidBody& rb) {
     rb.currPosition_ = Vec3(p.x, p.y, rb.z_);
     rb.currAngle_ = b->GetAngle();
     Transform& tr = rb.transform();
-    tr.SetPositionAndRotation(rb.currPosition_, QuatFromRadians(rb.currAngle_));
+    tr.SetPositionAndRotation(rb.currPosition_, rb.QuatOfAngle(rb.currAngle_));
     rb.writtenVersion_ = tr.Version();
     for (Collider* c : rb.colliders_)
         if (c->onChild_) c->syncedVersion_ = c->transform().Version();
@@ -648,7 +685,7 @@ void PhysicsWorld::Dispatch() {
     for (auto& p : im.pairs) im.touching.emplace_back(p.lo, p.hi);
 
     // Handlers may destroy colliders, bodies and objects: everything is re-checked per call.
-    std::vector<Handle<Behaviour>> listeners;
+    std::vector<Handle<Behaviour>>& listeners = im.listeners;
     auto deliver = [&](const Impl::Pair& pair, bool selfIsLo) {
         const Impl::Side& self = selfIsLo ? pair.sideLo : pair.sideHi;
         const Impl::Side& other = selfIsLo ? pair.sideHi : pair.sideLo;
@@ -676,7 +713,8 @@ void PhysicsWorld::Dispatch() {
             }
         }
         listeners.clear();
-        for (Behaviour* b : tag.listeners) listeners.emplace_back(b);
+        for (Behaviour* b : tag.listeners)
+            if (pair.enter ? b->HearsCollisionEnter() : b->HearsCollisionStay()) listeners.emplace_back(b);
         for (auto& h : listeners) {
             Behaviour* b = h.Get();
             if (!b || b->IsDestroyPending() || !b->IsActiveAndEnabled()) continue;
@@ -736,8 +774,29 @@ void PhysicsWorld::ForEachCandidate(Vec2 lo, Vec2 hi, uint32_t mask, F&& f) {
     }
 }
 
+namespace {
+// cos and sin of the last angle asked for. A query meets many colliders of one body, all at
+// the body's angle; the values are the ones std::cos and std::sin give, only not recomputed.
+struct CosSin {
+    uint32_t bits = 0;
+    bool valid = false;
+    float c = 1.0f, s = 0.0f;
+    void Of(float angle, float& outC, float& outS) {
+        const uint32_t b = std::bit_cast<uint32_t>(angle);
+        if (!valid || b != bits) {
+            c = std::cos(angle);
+            s = std::sin(angle);
+            bits = b;
+            valid = true;
+        }
+        outC = c;
+        outS = s;
+    }
+};
+}  // namespace
+
 static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, Vec2 bodyCenter, float bodyAngle,
-                          Vec2 half, float radius) {
+                          Vec2 half, float radius, CosSin& memo) {
     WorldShape s;
     s.box = box;
     Vec2 origin;
@@ -749,9 +808,12 @@ static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, 
         origin = Vec2(own.Position());
         angle = ZRadians(own.Rotation());
     }
-    s.center = origin + Rot(angle, bodyCenter);
+    float c, sn;
+    memo.Of(angle, c, sn);
+    s.center = origin + Vec2(c * bodyCenter.x - sn * bodyCenter.y, sn * bodyCenter.x + c * bodyCenter.y);
     float a = angle + bodyAngle;
-    s.axisX = Vec2(std::cos(a), std::sin(a));
+    memo.Of(a, c, sn);
+    s.axisX = Vec2(c, sn);
     s.axisY = Vec2(-s.axisX.y, s.axisX.x);
     s.half = half;
     s.radius = radius;
@@ -759,8 +821,14 @@ static WorldShape ShapeOf(const b2Body* holder, const Transform& own, bool box, 
 }
 
 static WorldShape WorldShapeOf(const Collider& c, const b2Body* holder, bool box, Vec2 bodyCenter, float bodyAngle,
+                               Vec2 half, float radius, CosSin& memo) {
+    return ShapeOf(holder, c.transform(), box, bodyCenter, bodyAngle, half, radius, memo);
+}
+
+static WorldShape WorldShapeOf(const Collider& c, const b2Body* holder, bool box, Vec2 bodyCenter, float bodyAngle,
                                Vec2 half, float radius) {
-    return ShapeOf(holder, c.transform(), box, bodyCenter, bodyAngle, half, radius);
+    CosSin memo;
+    return WorldShapeOf(c, holder, box, bodyCenter, bodyAngle, half, radius, memo);
 }
 
 int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance, uint32_t layerMask,
@@ -772,13 +840,11 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
     d = len > 1e-12f ? d / len : Vec2(0.0f);
     float dist = len > 1e-12f && maxDistance > 0.0f ? std::min(maxDistance, 1e7f) : 0.0f;
     Vec2 end = o + d * dist;
-    struct Found {
-        RaycastHit hit;
-        uint64_t serial;
-    };
-    std::vector<Found> found;
+    std::vector<Impl::CastFound>& found = impl_->castFound;
+    found.clear();
+    CosSin memo;
     ForEachCandidate(glm::min(o, end) - Vec2(radius), glm::max(o, end) + Vec2(radius), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         RaycastHit h;
         h.collider = &c;
@@ -798,7 +864,7 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
         }
         found.push_back({h, c.serial_});
     });
-    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::sort(found.begin(), found.end(), [](const Impl::CastFound& a, const Impl::CastFound& b) {
         return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.serial < b.serial;
     });
     size_t n = std::min(found.size(), hits.size());
@@ -816,8 +882,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
     Vec2 end = o + d * dist;
     bool any = false;
     uint64_t bestSerial = 0;
+    CosSin memo;
     ForEachCandidate(glm::min(o, end), glm::max(o, end), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         if (q == o) return;  // starts inside
         float t;
@@ -838,14 +905,12 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint3
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::span<Collider*> results) {
     if (results.empty() || !(radius >= 0.0f)) return 0;
     Vec2 o(center);
-    struct Found {
-        float d2;
-        uint64_t serial;
-        Collider* c;
-    };
-    std::vector<Found> found;
+    using Found = Impl::OverlapFound;
+    std::vector<Found>& found = impl_->overlapFound;
+    found.clear();
+    CosSin memo;
     ForEachCandidate(o - Vec2(radius), o + Vec2(radius), layerMask, [&](Collider& c) {
-        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_);
+        WorldShape s = WorldShapeOf(c, c.holder_, c.IsBox(), c.bodyCenter_, c.bodyAngle_, c.half_, c.radius_, memo);
         Vec2 q = ClosestOn(s, o);
         float d2 = glm::dot(q - o, q - o);
         if (d2 <= radius * radius) found.push_back({d2, c.serial_, &c});
@@ -907,15 +972,36 @@ void RigidBody::SetPosition(Vec3 position) {
     }
 }
 
-Quat RigidBody::Rotation() const { return body_ ? QuatFromRadians(body_->GetAngle()) : transform().Rotation(); }
+Quat RigidBody::Rotation() const { return body_ ? QuatOfAngle(body_->GetAngle()) : transform().Rotation(); }
+
+Quat RigidBody::QuatOfAngle(float radians) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!quatMemoValid_ || bits != quatMemoAngle_) {
+        quatMemo_ = QuatFromRadians(radians);
+        quatMemoAngle_ = bits;
+        quatMemoValid_ = true;
+    }
+    return quatMemo_;
+}
+
+float RigidBody::AngleOfQuat(const Quat& q) const {
+    const std::array<uint32_t, 4> bits{std::bit_cast<uint32_t>(q.w), std::bit_cast<uint32_t>(q.x),
+                                       std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z)};
+    if (!angleMemoValid_ || bits != angleMemoQuat_) {
+        angleMemo_ = ZRadians(q);
+        angleMemoQuat_ = bits;
+        angleMemoValid_ = true;
+    }
+    return angleMemo_;
+}
 float RigidBody::AngleRadians() const { return body_ ? body_->GetAngle() : ZRadians(transform().Rotation()); }
 
 void RigidBody::SetRotation(Quat rotation) {
     Transform& tr = transform();
     if (body_) {
-        float a = ZRadians(rotation);
+        float a = AngleOfQuat(rotation);
         body_->SetTransform(body_->GetPosition(), a);
-        tr.SetRotation(QuatFromRadians(a));
+        tr.SetRotation(QuatOfAngle(a));
         writtenVersion_ = tr.Version();
         SnapPoses();
         teleportPending_ = true;

@@ -19,6 +19,7 @@
 // step it keeps touching, to every active and enabled Behaviour on each body's object (for a
 // static collider, on the collider's object). They run after the Box2D step, so handlers may
 // destroy colliders, make bodies and deactivate objects.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -180,6 +181,10 @@ private:
     // After a collider was removed or reshaped: the next ApplyMassData sums them all again.
     void ForgetMassSums() { massSumCount_ = 0; }
     void SnapPoses();
+    // QuatFromRadians and ZRadians with a one-entry memory each: a shot's angle goes through
+    // both several times a step, mostly with the same value. Exactly the plain results.
+    Quat QuatOfAngle(float radians) const;
+    float AngleOfQuat(const Quat& q) const;
     bool InWorld() const { return body_ != nullptr && registered_; }
 
     PhysicsWorld* world_ = nullptr;
@@ -218,6 +223,12 @@ private:
     float prevAngle_ = 0.0f, currAngle_ = 0.0f;
     bool teleportPending_ = false;
     bool teleportShown_ = false;
+    mutable bool quatMemoValid_ = false;
+    mutable uint32_t quatMemoAngle_ = 0;
+    mutable Quat quatMemo_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable bool angleMemoValid_ = false;
+    mutable std::array<uint32_t, 4> angleMemoQuat_{};
+    mutable float angleMemo_ = 0.0f;
 };
 
 class Collider : public Behaviour {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Engine/Core/Event.h"
@@ -65,4 +67,46 @@ TEST(Event, ClearDuringRaiseStopsTheRest) {
     ev.Subscribe([&] { ++later; });
     ev.Raise();
     EXPECT_EQ(later, 0);
+}
+
+// A handler may destroy the event it is raised from (an object destroyed inside its own
+// event): every raise in progress goes on through the handlers it began with.
+TEST(Event, DestroyedByItsOwnHandlerDuringARaise) {
+    auto ev = std::make_unique<Event<int>>();
+    std::vector<std::string> log;
+    ev->Subscribe([&](int d) {
+        log.push_back("a" + std::to_string(d));
+        if (d == 0) ev->Raise(1);
+    });
+    ev->Subscribe([&](int d) {
+        log.push_back("b" + std::to_string(d));
+        if (d == 1) ev.reset();
+    });
+    ev->Subscribe([&](int d) { log.push_back("c" + std::to_string(d)); });
+    ev->Raise(0);
+    EXPECT_FALSE(ev);
+    // The inner raise (from a0) destroys the event at b1 and still calls c1; the outer raise
+    // then goes on with b0 and c0.
+    EXPECT_EQ(log, (std::vector<std::string>{"a0", "a1", "b1", "c1", "b0", "c0"}));
+}
+
+// Removals during a raise are only marked; the counts the game reads stay right throughout.
+TEST(Event, SubscriberCountsDuringAndAfterARaise) {
+    Event<> ev;
+    int owner = 0;
+    size_t seenInside = 99;
+    EventToken self = 0;
+    self = ev.Subscribe([&] {
+        ev.Unsubscribe(&self);
+        ev.UnsubscribeOwner(&owner);
+        ev.Subscribe([] {});
+        seenInside = ev.SubscriberCount();
+    });
+    for (int i = 0; i < 5; ++i) ev.Subscribe([] {}, &owner);
+    ev.Subscribe([] {});
+    ev.Raise();
+    EXPECT_EQ(seenInside, 2u);  // the plain one made before, and the one added inside
+    EXPECT_EQ(ev.SubscriberCount(), 2u);
+    ev.Clear();
+    EXPECT_FALSE(ev.HasSubscribers());
 }

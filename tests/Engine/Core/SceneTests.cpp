@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,127 @@ TEST_F(SceneTest, SceneDestructionDisablesAndDestroysEverything) {
     g_calls.clear();
     scene.reset();
     EXPECT_EQ(g_calls, Calls({"P.OnDisable", "C.OnDisable", "P.OnDestroy", "C.OnDestroy"}));
+}
+
+// A behaviour that records its fixed steps and may act on others from inside the pass.
+class Actor : public Behaviour {
+public:
+    explicit Actor(std::string tag, int order = 0) : tag_(std::move(tag)), order_(order) {}
+    int ExecutionOrder() const override { return order_; }
+    std::function<void()> act;  // run once, at its next FixedUpdate
+
+protected:
+    void Start() override { g_calls.push_back(tag_ + ".Start"); }
+    void FixedUpdate() override {
+        g_calls.push_back(tag_ + ".FixedUpdate");
+        if (auto a = std::move(act)) {
+            act = nullptr;
+            a();
+        }
+    }
+
+private:
+    std::string tag_;
+    int order_;
+};
+
+using Actors = std::vector<Actor*>;
+
+// Changes made to the list of one callback kind while that kind's pass runs: a behaviour
+// removed or disabled before its turn is not called, one enabled before its turn is, one
+// removed behind the pass (or the caller itself) leaves no one after it skipped, and one made
+// during the pass waits for the next.
+TEST_F(SceneTest, ChangesDuringAFixedStepPassTakeEffectInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(Actors&)> act;  // run by a1 in the second step
+        std::vector<int> during;                         // the actors called in that step
+        std::vector<std::string> after;                  // the calls of the step after it
+    };
+    const auto fixed = [](std::initializer_list<int> ids) {
+        std::vector<std::string> out;
+        for (int id : ids) out.push_back("a" + std::to_string(id) + ".FixedUpdate");
+        return out;
+    };
+    const Case cases[] = {
+        {"destroy a later one at once", [](Actors& a) { Object::DestroyImmediate(a[2]); }, {0, 1, 3}, fixed({0, 1, 3})},
+        {"destroy a later one deferred", [](Actors& a) { Object::Destroy(a[2]); }, {0, 1, 3}, fixed({0, 1, 3})},
+        {"destroy an earlier one at once", [](Actors& a) { Object::DestroyImmediate(a[0]); }, {0, 1, 2, 3},
+         fixed({1, 2, 3})},
+        {"destroy itself at once", [](Actors& a) { Object::DestroyImmediate(a[1]); }, {0, 1, 2, 3}, fixed({0, 2, 3})},
+        {"destroy the object of a later one", [](Actors& a) { Object::DestroyImmediate(&a[2]->gameObject()); },
+         {0, 1, 3}, fixed({0, 1, 3})},
+        {"disable a later one", [](Actors& a) { a[2]->SetEnabled(false); }, {0, 1, 3}, fixed({0, 1, 3})},
+        {"deactivate the object of a later one", [](Actors& a) { a[3]->gameObject().SetActive(false); }, {0, 1, 2},
+         fixed({0, 1, 2})},
+        {"enable a disabled later one", [](Actors& a) { a[4]->SetEnabled(true); }, {0, 1, 2, 3, 4},
+         fixed({0, 1, 2, 3, 4})},
+        {"add one before and one after its place",
+         [](Actors& a) {
+             a[1]->gameObject().AddComponent<Actor>("early", -1);
+             a[1]->gameObject().AddComponent<Actor>("late", 1);
+         },
+         {0, 1, 2, 3},
+         {"early.Start", "late.Start", "early.FixedUpdate", "a0.FixedUpdate", "a1.FixedUpdate", "a2.FixedUpdate",
+          "a3.FixedUpdate", "late.FixedUpdate"}},
+    };
+    for (const Case& c : cases) {
+        scene = std::make_unique<Scene>();
+        std::vector<Actor*> actors;
+        for (int i = 0; i < 5; ++i)
+            actors.push_back(scene->CreateObject("o" + std::to_string(i))->AddComponent<Actor>("a" + std::to_string(i)));
+        scene->RunFixedStep();  // all started; a4 is then disabled, for the case that enables it
+        actors[4]->SetEnabled(false);
+        auto act = c.act;
+        actors[1]->act = [&actors, act] { act(actors); };
+        g_calls.clear();
+        scene->RunFixedStep();
+        std::vector<std::string> during;
+        for (int id : c.during) during.push_back("a" + std::to_string(id) + ".FixedUpdate");
+        EXPECT_EQ(g_calls, during) << c.name;
+        g_calls.clear();
+        scene->RunFixedStep();
+        EXPECT_EQ(g_calls, c.after) << c.name << ", the step after";
+    }
+}
+
+// Starts follow the same rule: a behaviour that already existed when the pending Starts began
+// and wakes during them starts in the same pass, in its place; one made during them waits.
+TEST_F(SceneTest, BehaviourWokenDuringStartsStartsInItsPlace) {
+    GameObject* sleeper = scene->CreateObject("sleeper");
+    sleeper->SetActive(false);
+    sleeper->AddComponent<Actor>("woken", 5);
+    struct Waker : Behaviour {
+        GameObject* target;
+        explicit Waker(GameObject* t) : target(t) {}
+        void Start() override {
+            g_calls.push_back("waker.Start");
+            target->SetActive(true);
+            target->AddComponent<Actor>("made", 5);
+        }
+    };
+    scene->CreateObject("waker")->AddComponent<Waker>(sleeper);
+    scene->RunFixedStep();
+    EXPECT_EQ(g_calls, Calls({"waker.Start", "woken.Start", "woken.FixedUpdate"}));
+    g_calls.clear();
+    scene->RunFixedStep();
+    EXPECT_EQ(g_calls, Calls({"made.Start", "woken.FixedUpdate", "made.FixedUpdate"}));
+}
+
+// A class that overrides only some callbacks keeps hearing those, however often the others
+// have found it silent, and execution order holds among those that do.
+TEST_F(SceneTest, OverriddenCallbacksKeepRunningAfterTheOthersDropOut) {
+    struct OnlyLate : Behaviour {
+        void LateUpdate() override { g_calls.push_back("late.LateUpdate"); }
+    };
+    scene->CreateObject("l")->AddComponent<OnlyLate>();
+    scene->CreateObject("r")->AddComponent<Recorder>("R", 1);
+    scene->RunFrame(0.02f);
+    for (int i = 0; i < 2; ++i) {
+        g_calls.clear();
+        scene->RunFrame(0.02f);
+        EXPECT_EQ(g_calls, Calls({"R.FixedUpdate", "R.Update", "late.LateUpdate", "R.LateUpdate"}));
+    }
 }
 
 }  // namespace
