@@ -1,0 +1,82 @@
+#pragma once
+// Box and sphere (circle) colliders on a body's object or a child of it. A collider with no
+// enabled body above it in its hierarchy is static (the planet).
+#include <cstdint>
+
+#include "Engine/Physics/PhysicsTypes.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace Tessaron::Engine {
+
+class Collider : public Behaviour {
+public:
+    ~Collider() override;
+
+    Vec3 Center() const { return center_; }
+    void SetCenter(Vec3 c);
+    // The body the collider is attached to (null while static or disabled).
+    RigidBody* AttachedRigidBody() const { return attached_; }
+    // The point of the collider nearest to `point` (the point itself when inside), in the
+    // collider's plane.
+    Vec3 ClosestPoint(Vec3 point) const;
+    bool IsInWorld() const { return fixture_ != nullptr; }
+    uint64_t Serial() const { return serial_; }
+
+protected:
+    Collider() = default;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void ShapeChanged();
+    Vec3 center_{0.0f};
+
+private:
+    friend class PhysicsWorld;
+    friend class RigidBody;
+    virtual bool IsBox() const = 0;
+
+    PhysicsWorld* world_ = nullptr;
+    b2Fixture* fixture_ = nullptr;
+    b2Body* holder_ = nullptr;        // the Box2D body carrying the fixture
+    RigidBody* attached_ = nullptr;
+    uint64_t serial_ = 0;
+    int layer_ = 0;
+    uint64_t syncedVersion_ = ~0ull;  // of its own transform, for colliders on a child object
+    bool onChild_ = false;
+
+    // Geometry in the carrying body's frame (scale applied), as last given to Box2D.
+    Vec2 bodyCenter_{0.0f};
+    float bodyAngle_ = 0.0f;
+    Vec2 half_{0.5f};
+    float radius_ = 0.5f;
+};
+
+class BoxCollider final : public Collider {
+public:
+    BoxCollider() = default;
+    BoxCollider(Vec3 center, Vec3 size);
+    Vec3 Size() const { return size_; }
+    void SetSize(Vec3 s);
+
+private:
+    bool IsBox() const override { return true; }
+    friend class PhysicsWorld;
+    Vec3 size_{1.0f};
+};
+
+class SphereCollider final : public Collider {
+public:
+    SphereCollider() = default;
+    SphereCollider(Vec3 center, float radius);
+    float Radius() const { return radius_; }
+    void SetRadius(float r);
+
+private:
+    bool IsBox() const override { return false; }
+    friend class PhysicsWorld;
+    float radius_ = 0.5f;
+};
+
+}  // namespace Tessaron::Engine

@@ -1,0 +1,303 @@
+// Rigid bodies: pose, mass data, velocities, forces and interpolation.
+#include "Engine/Physics/PhysicsInternals.h"
+
+namespace Tessaron::Engine {
+
+using namespace PhysicsInternal;
+
+// ---------------------------------------------------------------------------------------------
+// RigidBody
+
+RigidBody::RigidBody() = default;
+
+RigidBody::~RigidBody() {
+    if (world_ && body_) world_->DestroyBody(*this);
+}
+
+void RigidBody::Awake() { world_ = &gameObject().GetScene().System<PhysicsWorld>(); }
+void RigidBody::OnEnable() {
+    if (world_) world_->RegisterBody(*this);
+}
+void RigidBody::OnDisable() {
+    if (world_) world_->UnregisterBody(*this);
+}
+void RigidBody::OnDestroy() {
+    if (world_) world_->DestroyBody(*this);
+}
+
+bool RigidBody::IsSimulatedByBox2D() const { return body_ && body_->IsEnabled(); }
+
+void RigidBody::SnapPoses() {
+    currPosition_ = prevPosition_ = Position();
+    currAngle_ = prevAngle_ = AngleRadians();
+}
+
+Vec3 RigidBody::Position() const {
+    if (!body_) return transform().Position();
+    b2Vec2 p = body_->GetPosition();
+    return {p.x, p.y, z_};
+}
+
+void RigidBody::SetPosition(Vec3 position) {
+    Transform& tr = transform();
+    if (body_) {
+        body_->SetTransform(ToB2(position), body_->GetAngle());
+        z_ = position.z;
+        tr.SetPosition(position);
+        writtenVersion_ = tr.Version();
+        SnapPoses();
+        teleportPending_ = true;
+    } else {
+        tr.SetPosition(position);
+    }
+}
+
+Quat RigidBody::Rotation() const { return body_ ? QuatOfAngle(body_->GetAngle()) : transform().Rotation(); }
+
+Quat RigidBody::QuatOfAngle(float radians) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!quatMemoValid_ || bits != quatMemoAngle_) {
+        quatMemo_ = QuatFromRadians(radians);
+        quatMemoAngle_ = bits;
+        quatMemoValid_ = true;
+    }
+    return quatMemo_;
+}
+
+float RigidBody::AngleOfQuat(const Quat& q) const {
+    const std::array<uint32_t, 4> bits{std::bit_cast<uint32_t>(q.w), std::bit_cast<uint32_t>(q.x),
+                                       std::bit_cast<uint32_t>(q.y), std::bit_cast<uint32_t>(q.z)};
+    if (!angleMemoValid_ || bits != angleMemoQuat_) {
+        angleMemo_ = ZRadians(q);
+        angleMemoQuat_ = bits;
+        angleMemoValid_ = true;
+    }
+    return angleMemo_;
+}
+float RigidBody::AngleRadians() const { return body_ ? body_->GetAngle() : ZRadians(transform().Rotation()); }
+
+void RigidBody::SetRotation(Quat rotation) {
+    Transform& tr = transform();
+    if (body_) {
+        float a = AngleOfQuat(rotation);
+        body_->SetTransform(body_->GetPosition(), a);
+        tr.SetRotation(QuatOfAngle(a));
+        writtenVersion_ = tr.Version();
+        SnapPoses();
+        teleportPending_ = true;
+    } else {
+        tr.SetRotation(rotation);
+    }
+}
+
+void RigidBody::SetMass(float mass) {
+    mass_ = std::max(std::isfinite(mass) ? mass : 1.0f, MinMass);
+    ApplyMassData();
+}
+
+Vec3 RigidBody::CenterOfMass() const {
+    if (body_) {
+        b2Vec2 c = body_->GetLocalCenter();
+        return {c.x, c.y, 0.0f};
+    }
+    return comExplicit_ ? Vec3(com_, 0.0f) : Vec3(0.0f);
+}
+void RigidBody::SetCenterOfMass(Vec3 local) {
+    comExplicit_ = true;
+    com_ = Vec2(local);
+    ApplyMassData();
+}
+void RigidBody::ResetCenterOfMass() {
+    comExplicit_ = false;
+    ApplyMassData();
+}
+
+Vec3 RigidBody::InertiaTensor() const {
+    if (inertiaExplicit_) return inertia_;
+    float i = body_ && !freezeRotation_ ? SolverInertia() : inertia_.z;
+    return Vec3(i);
+}
+void RigidBody::SetInertiaTensor(Vec3 inertia) {
+    inertiaExplicit_ = true;
+    inertia_ = inertia;
+    ApplyMassData();
+}
+void RigidBody::ResetInertiaTensor() {
+    inertiaExplicit_ = false;
+    ApplyMassData();
+}
+
+float RigidBody::SolverInertia() const {
+    if (!body_) return 0.0f;
+    b2Vec2 c = body_->GetLocalCenter();
+    return body_->GetInertia() - body_->GetMass() * b2Dot(c, c);
+}
+
+// Box2D takes inertia about the body origin and resets mass data whenever a fixture comes or
+// goes; this puts the game's values back, shifting the inertia from the centre to the origin.
+void RigidBody::ApplyMassData() {
+    if (!body_ || kinematic_) return;
+    // Carrying on from the sums of the colliders already counted adds the same terms in the
+    // same order as a walk from the first, so the result is the same to the last bit.
+    if (massSumCount_ == 0 || massSumCount_ > colliders_.size()) {
+        massSumCount_ = 0;
+        massSumArea_ = 0.0f;
+        massSumCentroid_ = Vec2(0.0f);
+        massSumInertia_ = 0.0f;
+    }
+    for (; massSumCount_ < colliders_.size(); ++massSumCount_) {
+        Collider* c = colliders_[massSumCount_];
+        if (!c->fixture_) continue;
+        b2MassData md;
+        c->fixture_->GetShape()->ComputeMass(&md, 1.0f);
+        massSumArea_ += md.mass;
+        massSumCentroid_ += ToVec2(md.center) * md.mass;
+        massSumInertia_ += md.I;
+    }
+    float area = massSumArea_;
+    Vec2 centroid = massSumCentroid_;
+    float inertiaOrigin = massSumInertia_;
+    float autoAboutCentroid;
+    if (area > 0.0f) {
+        centroid /= area;
+        autoAboutCentroid = (inertiaOrigin - area * glm::dot(centroid, centroid)) * (mass_ / area);
+    } else {
+        centroid = Vec2(0.0f);
+        autoAboutCentroid = mass_ / 6.0f;  // a unit square
+    }
+    Vec2 com = comExplicit_ ? com_ : centroid;
+    float aboutCom = inertiaExplicit_ ? inertia_.z : autoAboutCentroid + mass_ * glm::dot(centroid - com, centroid - com);
+    aboutCom = std::max(std::isfinite(aboutCom) ? aboutCom : MinInertia, MinInertia);
+    if (!inertiaExplicit_) inertia_ = Vec3(aboutCom);
+    b2MassData md;
+    md.mass = mass_;
+    md.center = ToB2(com);
+    md.I = aboutCom + mass_ * glm::dot(com, com);
+    body_->SetMassData(&md);
+}
+
+Vec3 RigidBody::WorldCenterOfMass() const {
+    if (!body_) return transform().TransformPoint(CenterOfMass());
+    b2Vec2 c = body_->GetWorldCenter();
+    return {c.x, c.y, z_};
+}
+
+Vec3 RigidBody::LinearVelocity() const {
+    if (!body_) return Vec3(pendingVelocity_, 0.0f);
+    b2Vec2 v = body_->GetLinearVelocity();
+    return {v.x, v.y, 0.0f};
+}
+// Before the body exists (an object not yet active) velocities wait in the step fields.
+void RigidBody::SetLinearVelocity(Vec3 v) {
+    if (body_)
+        body_->SetLinearVelocity(ToB2(v));
+    else
+        pendingVelocity_ = Vec2(v);
+}
+Vec3 RigidBody::AngularVelocity() const {
+    if (!body_) return {0.0f, 0.0f, pendingSpin_};
+    return {0.0f, 0.0f, body_->GetAngularVelocity()};
+}
+void RigidBody::SetAngularVelocity(Vec3 w) {
+    float z = freezeRotation_ ? 0.0f : w.z;
+    if (body_)
+        body_->SetAngularVelocity(z);
+    else
+        pendingSpin_ = z;
+}
+Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
+    if (!body_) return LinearVelocity();
+    b2Vec2 v = body_->GetLinearVelocityFromWorldPoint(ToB2(worldPoint));
+    return {v.x, v.y, 0.0f};
+}
+
+void RigidBody::AddForce(Vec3 force, ForceMode mode) {
+    if (!InWorld() || kinematic_) return;
+    Vec2 f(force);
+    switch (mode) {
+        case ForceMode::Force: forceSum_ += f; break;
+        case ForceMode::Acceleration: forceSum_ += f * mass_; break;
+        case ForceMode::Impulse: body_->SetLinearVelocity(body_->GetLinearVelocity() + ToB2(f / mass_)); break;
+        case ForceMode::VelocityChange: body_->SetLinearVelocity(body_->GetLinearVelocity() + ToB2(f)); break;
+    }
+}
+
+void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+    if (!InWorld() || kinematic_) return;
+    Vec2 f(force);
+    Vec2 r = Vec2(worldPoint) - ToVec2(body_->GetWorldCenter());
+    float invI = freezeRotation_ ? 0.0f : 1.0f / std::max(SolverInertia(), MinInertia);
+    switch (mode) {
+        case ForceMode::Force:
+            forceSum_ += f;
+            torqueSum_ += Cross(r, f);
+            break;
+        case ForceMode::Acceleration:
+            forceSum_ += f * mass_;
+            torqueSum_ += Cross(r, f * mass_);
+            break;
+        case ForceMode::Impulse:
+            body_->SetLinearVelocity(body_->GetLinearVelocity() + ToB2(f / mass_));
+            if (invI > 0.0f) body_->SetAngularVelocity(body_->GetAngularVelocity() + invI * Cross(r, f));
+            break;
+        case ForceMode::VelocityChange:
+            body_->SetLinearVelocity(body_->GetLinearVelocity() + ToB2(f));
+            if (invI > 0.0f) body_->SetAngularVelocity(body_->GetAngularVelocity() + invI * Cross(r, f * mass_));
+            break;
+    }
+}
+
+void RigidBody::AddTorque(Vec3 torque, ForceMode mode) {
+    if (!InWorld() || kinematic_ || freezeRotation_) return;
+    float t = torque.z;
+    float inertia = std::max(SolverInertia(), MinInertia);
+    switch (mode) {
+        case ForceMode::Force: torqueSum_ += t; break;
+        case ForceMode::Acceleration: torqueSum_ += t * inertia; break;
+        case ForceMode::Impulse: body_->SetAngularVelocity(body_->GetAngularVelocity() + t / inertia); break;
+        case ForceMode::VelocityChange: body_->SetAngularVelocity(body_->GetAngularVelocity() + t); break;
+    }
+}
+
+void RigidBody::SetLinearDamping(float d) {
+    linearDamping_ = std::max(d, 0.0f);
+    if (body_) body_->SetLinearDamping(linearDamping_);
+}
+void RigidBody::SetAngularDamping(float d) {
+    angularDamping_ = std::max(d, 0.0f);
+    if (body_) body_->SetAngularDamping(angularDamping_);
+}
+void RigidBody::SetMaxAngularVelocity(float w) { maxAngularVelocity_ = std::max(w, 0.0f); }
+
+void RigidBody::SetKinematic(bool kinematic) {
+    if (kinematic_ == kinematic) return;
+    kinematic_ = kinematic;
+    if (!body_) return;
+    body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
+    ApplyMassData();
+}
+
+void RigidBody::SetFreezeRotation(bool freeze) {
+    if (freezeRotation_ == freeze) return;
+    freezeRotation_ = freeze;
+    if (!body_) return;
+    body_->SetFixedRotation(freeze);
+    ApplyMassData();
+}
+
+Pose RigidBody::PreviousPose() const { return {prevPosition_, QuatFromRadians(prevAngle_)}; }
+Pose RigidBody::CurrentPose() const { return {currPosition_, QuatFromRadians(currAngle_)}; }
+
+Pose RigidBody::RenderPose(float alpha) const {
+    const Transform& tr = transform();
+    bool movedByCode = !body_ || tr.Version() != writtenVersion_;
+    // A teleport made both poses the new one, so interpolating from there never streaks.
+    if (interpolation_ == Interpolation::None || movedByCode)
+        return {tr.Position(), tr.Rotation()};
+    float t = Mathf::Clamp01(alpha);
+    Vec3 p = prevPosition_ + (currPosition_ - prevPosition_) * t;
+    float a = prevAngle_ + (currAngle_ - prevAngle_) * t;
+    return {p, QuatFromRadians(a)};
+}
+
+}  // namespace Tessaron::Engine
