@@ -96,10 +96,10 @@ void BM_ShipMeshRebuild(benchmark::State& state) {
     const VoxelGrid& grid = *ship->Grid();
     VoxelMesher mesher;
     Mesh mesh;
-    CellSet faded;
+    std::vector<Vec3i> faded;
     for (auto _ : state) {
         HullOverlay::CollectFadedHull(grid, faded);
-        mesher.Rebuild(grid, ship->VoxelSize(), mesh, ship->VoxelVisualScale(), &faded);
+        mesher.Rebuild(grid, ship->VoxelSize(), mesh, ship->VoxelVisualScale(), faded);
     }
     state.counters["blocks"] = static_cast<double>(grid.Count());
     benchmark::DoNotOptimize(mesh.VertexCount());

@@ -184,7 +184,7 @@ public:
     int ScorchedCount() const { return scorchedCount; }
     int TrimSegmentCount() const { return trimSegmentCount; }
     // A damaged hull block the overlay draws in place of the block mesh.
-    bool IsFaded(Vec3i cell) const { return fadedHull.contains(cell); }
+    bool IsFaded(Vec3i cell) const;
     static int ScorchStage(float health, float maxHealth) { return HullOverlay::ScorchStage(health, maxHealth); }
     static float HullOpacity(float health, float maxHealth) { return HullOverlay::HullOpacity(health, maxHealth); }
     static float RimStrength(float health, float maxHealth) { return HullOverlay::RimStrength(health, maxHealth); }
@@ -305,7 +305,7 @@ private:
     Engine::Handle<Engine::Mesh> trimMesh;
     Engine::Handle<Engine::MeshRenderer> trimRenderer;
     bool meshDirty = false;
-    CellSet fadedHull;
+    std::vector<Vec3i> fadedHull;  // in cell order
     Engine::Handle<Engine::Mesh> scorchMesh;
     Engine::Handle<Engine::MeshRenderer> scorchRenderer;
     OverlayBuffers overlayScratch;  // shared by both overlays

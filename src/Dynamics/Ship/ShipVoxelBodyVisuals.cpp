@@ -2,6 +2,8 @@
 // as fading squares with a red rim, the seat trim along the outer edges, and the materials of
 // the blocks and of the cubes they leave. Grid changes rebuild the block mesh at once; marks
 // set by damage, trim and grid changes are redrawn once after the frame.
+#include <algorithm>
+
 #include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/GameObject.h"
@@ -68,7 +70,7 @@ void ShipVoxelBody::RebuildMesh() {
     if (!mesh || !grid) return;
     HullOverlay::CollectFadedHull(*grid, fadedHull);
     // Faded hull blocks are left to the overlay, which draws them see-through.
-    mesher.Rebuild(*grid, voxelSize, *mesh, voxelVisualScale, &fadedHull);
+    mesher.Rebuild(*grid, voxelSize, *mesh, voxelVisualScale, fadedHull);
     if (visualRenderer) visualRenderer->SetSharedMaterials(CurrentMaterials());
 }
 
@@ -113,6 +115,10 @@ void ShipVoxelBody::RebuildTrim() {
         HullOverlay::LoadInto(overlayScratch, *trimMesh);
         trimRenderer->SetEnabled(true);
     }
+}
+
+bool ShipVoxelBody::IsFaded(Vec3i cell) const {
+    return std::binary_search(fadedHull.begin(), fadedHull.end(), cell, CellLess{});
 }
 
 void ShipVoxelBody::NoteHullDamage(Vec3i cell, float oldHealth) {
