@@ -290,8 +290,8 @@ std::unique_ptr<VoxelGrid> BandedGrid(Vec3i size) {
         for (int y = 0; y < size.y; ++y)
             for (int z = 0; z < size.z; ++z) {
                 if ((x * 7 + y * 3 + z) % 11 == 0) continue;
-                const auto kind = VoxelMesher::SolidTypes[static_cast<size_t>((x / 3 + y + z) % VoxelMesher::SubMeshCount)];
-                grid->Set({x, y, z}, kind);
+                const auto band = static_cast<size_t>((x / 3 + y + z) % VoxelMesher::SubMeshCount);
+                grid->Set({x, y, z}, VoxelMesher::SolidTypes[band]);
             }
     return grid;
 }
@@ -306,7 +306,9 @@ TEST(VoxelMesher, WritesTheSameMeshAsListsHandedToTheMesh) {
     const Case cases[] = {
         {"separate cubes", {17, 21, 1}, 0.5f, 0.94f, {}},
         {"joined blocks", {17, 21, 1}, 0.5f, 1.0f, {}},
-        {"hidden cells", {17, 21, 1}, 0.5f, 0.94f, {{0, 0, 0}, {0, 5, 0}, {4, 2, 0}, {9, 9, 0}, {16, 20, 0}, {30, 1, 0}}},
+        // The last one lies outside the grid: it hides nothing.
+        {"hidden cells", {17, 21, 1}, 0.5f, 0.94f,
+         {{0, 0, 0}, {0, 5, 0}, {4, 2, 0}, {9, 9, 0}, {16, 20, 0}, {30, 1, 0}}},
         {"hidden and joined", {17, 21, 1}, 0.5f, 1.0f, {{1, 1, 0}, {3, 7, 0}, {8, 0, 0}}},
         {"odd cell size", {9, 13, 1}, 0.37f, 0.81f, {}},
         {"below the smallest scale", {9, 13, 1}, 0.37f, 0.02f, {}},

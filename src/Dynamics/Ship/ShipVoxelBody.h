@@ -277,7 +277,8 @@ private:
     bool EnsureOverlay(const char* name, Engine::Handle<Engine::Mesh>& overlayMesh,
                        Engine::Handle<Engine::MeshRenderer>& overlayRenderer);
     Engine::Material* GetMaterial(VoxelType type);
-    std::vector<Engine::Material*> CurrentMaterials();
+    // The block materials in solid order, in a list the ship keeps: valid until the next call.
+    const std::vector<Engine::Material*>& CurrentMaterials();
 
     // Run-time state.
     // One slot per cell of the grid, laid out as the grid lays out its cells (x, then y, then
@@ -306,6 +307,7 @@ private:
     Engine::Handle<Engine::MeshRenderer> trimRenderer;
     bool meshDirty = false;
     std::vector<Vec3i> fadedHull;  // in cell order
+    std::vector<Engine::Material*> materialScratch;
     Engine::Handle<Engine::Mesh> scorchMesh;
     Engine::Handle<Engine::MeshRenderer> scorchRenderer;
     OverlayBuffers overlayScratch;  // shared by both overlays

@@ -152,11 +152,10 @@ Material* ShipVoxelBody::GetMaterial(VoxelType type) {
     return slot.Get();
 }
 
-std::vector<Material*> ShipVoxelBody::CurrentMaterials() {
-    std::vector<Material*> materials;
-    materials.reserve(SolidTypes.size());
-    for (VoxelType t : SolidTypes) materials.push_back(GetMaterial(t));
-    return materials;
+const std::vector<Material*>& ShipVoxelBody::CurrentMaterials() {
+    materialScratch.clear();
+    for (VoxelType t : SolidTypes) materialScratch.push_back(GetMaterial(t));
+    return materialScratch;
 }
 
 Color ShipVoxelBody::ColorOf(VoxelType type) { return BlockMaterials::ColourOf(GetMaterial(type), type); }
