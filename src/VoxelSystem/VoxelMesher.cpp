@@ -13,10 +13,10 @@ namespace {
 
 // What every face of one direction shares, worked out once per rebuild rather than per face.
 struct FaceShape {
-    uint8_t bit;     // the direction's FaceMask bit
+    uint8_t bit;        // the direction's FaceMask bit
     Vec3 normal;
-    Vec3 out;        // normal x half: from the block's centre to the face's
-    Vec3 a, b;       // the face's edge directions x half
+    Vec3 out;           // normal x half: from the block's centre to the face's
+    Vec3 a, b;          // the face's edge directions x half
     uint32_t order[6];  // the two triangles, relative to the face's first vertex
 };
 
@@ -99,12 +99,7 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
     Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
 
     const std::array<FaceShape, 6> shapes = FaceShapes(half);
-    // The bounds come from each face's first and third corner, its lowest and highest. That is
-    // exact for a positive finite half size: per axis a face's corners take two values only,
-    // the centre plus and minus half or the centre itself, and no corner is ever -0, so the
-    // smallest and largest come out bit for bit as a walk over every vertex finds them.
-    const bool faceBounds = half > 0.0f && std::isfinite(half);
-    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    const Vec3* const firstVertex = vertex;
     uint32_t first = 0;  // the next face's first vertex
     for (size_t i = 0; i < SolidTypes.size(); ++i) {
         uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
@@ -119,8 +114,6 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
                 vertex[1] = c + s.a - s.b;
                 vertex[2] = c + s.a + s.b;
                 vertex[3] = c - s.a + s.b;
-                lo = glm::min(lo, vertex[0]);
-                hi = glm::max(hi, vertex[2]);
                 vertex += 4;
                 for (int v = 0; v < 4; ++v) normal[v] = s.normal;
                 normal += 4;
@@ -131,10 +124,25 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
         }
     }
     mesh.MarkChanged();
-    if (!faceBounds)
+
+    // The bounds come from each face's first and third corner, its lowest and highest. That is
+    // exact for a positive finite half size: per axis a face's corners take two values only,
+    // the centre plus and minus half or the centre itself, and no corner is ever -0, so the
+    // smallest and largest come out bit for bit as a walk over every vertex finds them.
+    if (!(half > 0.0f && std::isfinite(half))) {
         mesh.RecalculateBounds();
-    else
-        mesh.SetBounds(totalFaces > 0 ? Engine::Bounds::FromMinMax(lo, hi) : Engine::Bounds{});
+        return;
+    }
+    if (totalFaces == 0) {
+        mesh.SetBounds({});
+        return;
+    }
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (size_t f = 0; f < totalFaces; ++f) {
+        lo = glm::min(lo, firstVertex[4 * f]);
+        hi = glm::max(hi, firstVertex[4 * f + 2]);
+    }
+    mesh.SetBounds(Engine::Bounds::FromMinMax(lo, hi));
 }
 
 }  // namespace Tessaron::VoxelSystem
