@@ -2,7 +2,7 @@
 // handler (collider out, mass re-applied, block mesh rebuilt), and one fixed step of two such
 // ships closing on each other with 64 loose cubes falling onto them. Build from a grid is
 // measured at 100, 400 and 1,600 blocks, so its growth with the ship's size shows, and the
-// block mesh rebuild at 400.
+// block mesh rebuild and the ship's whole redraw after a hit at 400.
 //
 // No built-in design is that large, so the biggest one (Bastion Custom) is armoured out: rings
 // of Shell are laid round its outline, in cell order, until it holds the wanted count.
@@ -96,13 +96,35 @@ void BM_ShipMeshRebuild(benchmark::State& state) {
     const VoxelGrid& grid = *ship->Grid();
     VoxelMesher mesher;
     Mesh mesh;
-    CellSet faded;
+    std::vector<Vec3i> faded;
     for (auto _ : state) {
         HullOverlay::CollectFadedHull(grid, faded);
-        mesher.Rebuild(grid, ship->VoxelSize(), mesh, ship->VoxelVisualScale(), &faded);
+        mesher.Rebuild(grid, ship->VoxelSize(), mesh, ship->VoxelVisualScale(), faded);
     }
     state.counters["blocks"] = static_cast<double>(grid.Count());
     benchmark::DoNotOptimize(mesh.VertexCount());
+}
+
+// The whole redraw after a hit fades a hull block, as the frame after the hit does it: the
+// block mesh without the block, the hull overlay with its square and the trim (marked by a
+// seat colour change), all warm.
+void BM_ShipHullFadeRedraw(benchmark::State& state) {
+    auto scene = Scene::Load(nullptr);
+    const auto design = BigShip(static_cast<int>(state.range(0)));
+    ShipVoxelBody* ship = MakeShip(*scene, *design, Vec3(0.0f));
+    ship->SetTrim(Color(0.9f, 0.6f, 0.1f, 1.0f));
+    scene->RunFrame(0.0f);
+    VoxelGrid& grid = *ship->Grid();
+    const Vec3i cell = *grid.CellsOfType(VoxelType::Shell).begin();
+    const float full = grid.GetTypeDef(VoxelType::Shell).maxHealth;
+    for (auto _ : state) {
+        grid.At(cell).health = full;  // repaired in place, so that the hit fades it afresh
+        ship->ApplyDamage(cell, VoxelTypeDefaults::StandardShotDamage, ship->CellToWorld(cell));
+        ship->SetTrim(Color(0.9f, 0.6f, 0.1f, 1.0f));
+        scene->RunFrame(0.0f);
+    }
+    state.counters["blocks"] = static_cast<double>(grid.Count());
+    benchmark::DoNotOptimize(ship->ScorchedCount());
 }
 
 void BM_ShipBlockRemoval(benchmark::State& state) {
@@ -174,5 +196,6 @@ void BM_TwoShipsAndCubesStep(benchmark::State& state) {
 
 BENCHMARK(BM_ShipBuild)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipMeshRebuild)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipHullFadeRedraw)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipBlockRemoval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TwoShipsAndCubesStep)->Unit(benchmark::kMicrosecond);

@@ -34,12 +34,12 @@ bool HullOverlay::IsFadedHealth(float health, float maxHealth) {
     return maxHealth > 0.0f && health / maxHealth <= FadeBelow;
 }
 
-void HullOverlay::CollectFadedHull(const VoxelGrid& grid, CellSet& faded) {
+void HullOverlay::CollectFadedHull(const VoxelGrid& grid, std::vector<Vec3i>& faded) {
     faded.clear();
     const float maxHealth = grid.GetTypeDef(VoxelType::Shell).maxHealth;
     if (maxHealth <= 0.0f) return;
     for (const Vec3i& cell : grid.CellsOfType(VoxelType::Shell)) {
-        if (IsFadedHealth(grid.At(cell).health, maxHealth)) faded.insert(cell);
+        if (IsFadedHealth(grid.At(cell).health, maxHealth)) faded.push_back(cell);
     }
 }
 
@@ -97,7 +97,7 @@ void HullOverlay::AddFadedHull(OverlayBuffers& out, Vec2 local, float voxelSize,
     AddQuad(out, {cx - inset, cy, zr}, th, half, colour);
 }
 
-int HullOverlay::BuildScorch(OverlayBuffers& out, const VoxelGrid& grid, const CellSet& faded, float voxelSize,
+int HullOverlay::BuildScorch(OverlayBuffers& out, const VoxelGrid& grid, std::span<const Vec3i> faded, float voxelSize,
                              float visualScale, Color base) {
     out.Clear();
     const float maxHealth = grid.GetTypeDef(VoxelType::Shell).maxHealth;

@@ -4,6 +4,7 @@
 // frames it, and the thin bars in the seat's colour along the ship's outer edges. The ship body
 // owns the overlay objects and hands its scratch lists in; nothing here needs a ship.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Engine/Core/Math.h"
@@ -63,8 +64,9 @@ struct HullOverlay {
     static bool IsFadedHealth(float health, float maxHealth);
 
     // Empties `faded`, then adds every Shell block of the grid at a faded health (against the
-    // grid's Shell maxHealth).
-    static void CollectFadedHull(const VoxelGrid& grid, CellSet& faded);
+    // grid's Shell maxHealth), in cell order: a sorted list, which keeps its storage from one
+    // rebuild to the next where a set would take a node per block.
+    static void CollectFadedHull(const VoxelGrid& grid, std::vector<Vec3i>& faded);
 
     // The overlay squares' colour: the Shell material's "_BaseColor" when its shader has one,
     // else its main colour, grey without a material; times ScorchBrightness.
@@ -81,7 +83,7 @@ struct HullOverlay {
 
     // Empties `out` and adds every cell of `faded` that still holds a block; returns their
     // number (the ship's ScorchedCount).
-    static int BuildScorch(OverlayBuffers& out, const VoxelGrid& grid, const CellSet& faded, float voxelSize,
+    static int BuildScorch(OverlayBuffers& out, const VoxelGrid& grid, std::span<const Vec3i> faded, float voxelSize,
                            float visualScale, Color base);
 
     // (trim.rgb x TrimBrightness, TrimAlpha), whatever the trim's own alpha.

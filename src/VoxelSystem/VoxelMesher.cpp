@@ -1,10 +1,56 @@
 #include "VoxelSystem/VoxelMesher.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 
 #include "Engine/Render/Mesh.h"
 
 namespace Tessaron::VoxelSystem {
+
+namespace {
+
+// What every face of one direction shares, worked out once per rebuild rather than per face.
+struct FaceShape {
+    uint8_t bit;        // the direction's FaceMask bit
+    Vec3 normal;
+    Vec3 out;           // normal x half: from the block's centre to the face's
+    Vec3 a, b;          // the face's edge directions x half
+    uint32_t order[6];  // the two triangles, relative to the face's first vertex
+};
+
+std::array<FaceShape, 6> FaceShapes(float half) {
+    std::array<FaceShape, 6> shapes{};
+    for (size_t k = 0; k < VoxelDirections::All.size(); ++k) {
+        const Vec3i d = VoxelDirections::All[k];
+        // Edge directions chosen so that, with the index orders below, every face winds
+        // clockwise seen from outside the block (our front-face convention).
+        Vec3 a, b;
+        if (d.x != 0) {
+            a = {0, 1, 0};
+            b = {0, 0, 1};
+        } else if (d.y != 0) {
+            a = {0, 0, 1};
+            b = {1, 0, 0};
+        } else {
+            a = {1, 0, 0};
+            b = {0, 1, 0};
+        }
+        FaceShape& s = shapes[k];
+        s.bit = static_cast<uint8_t>(VoxelDirections::ToMask(d));
+        s.normal = Vec3(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
+        s.out = s.normal * half;
+        s.a = a * half;
+        s.b = b * half;
+        const bool positive = d.x + d.y + d.z == 1;
+        const uint32_t forward[6] = {0, 1, 2, 0, 2, 3}, backward[6] = {0, 2, 1, 0, 3, 2};
+        std::copy_n(positive ? forward : backward, 6, s.order);
+    }
+    return shapes;
+}
+
+}  // namespace
 
 Vec3 VoxelMesher::CellToLocal(const VoxelGrid& grid, Vec3i cell, float voxelSize) {
     const Vec3i& s = grid.size;
@@ -14,66 +60,89 @@ Vec3 VoxelMesher::CellToLocal(const VoxelGrid& grid, Vec3i cell, float voxelSize
 }
 
 void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& mesh, float faceScale,
-                          const CellSet* hidden) {
-    verts_.clear();
-    normals_.clear();
-    for (auto& list : tris_) list.clear();
-
+                          std::span<const Vec3i> hidden) {
     const bool joined = faceScale >= JoinedScale;
     const float scale = joined ? 1.0f : std::max(faceScale, MinimumFaceScale);
     const float half = voxelSize * 0.5f * scale;
 
-    for (int i = 0; i < SubMeshCount; ++i) {
-        for (const Vec3i& cell : grid.CellsOfType(SolidTypes[static_cast<size_t>(i)])) {
-            if (hidden && hidden->contains(cell)) continue;
-            const Vec3 centre = CellToLocal(grid, cell, voxelSize);
-            const FaceMask exposed = grid.At(cell).exposedFaces;
-            for (const Vec3i& d : VoxelDirections::All) {
-                // Joined blocks hide the faces they share; separate cubes show gaps between
-                // them, so every face of theirs can be seen.
-                if (joined && !HasAny(exposed, VoxelDirections::ToMask(d))) continue;
-                AddQuad(centre, d, half, tris_[static_cast<size_t>(i)]);
+    // First the blocks and their faces, walking the cell sets once, so that every list of the
+    // mesh is sized once and then written straight through.
+    blocks_.clear();
+    std::array<size_t, SubMeshCount + 1> firstBlock{};
+    std::array<size_t, SubMeshCount> faceCount{};
+    constexpr auto allFaces = static_cast<uint8_t>(FaceMask::All);
+    for (size_t i = 0; i < SolidTypes.size(); ++i) {
+        firstBlock[i] = blocks_.size();
+        // Both lists are in cell order: one walk of the hidden cells per kind.
+        auto h = hidden.begin();
+        size_t faces = 0;
+        for (const Vec3i& cell : grid.CellsOfType(SolidTypes[i])) {
+            while (h != hidden.end() && Engine::CellLess{}(*h, cell)) ++h;
+            if (h != hidden.end() && *h == cell) continue;
+            // Joined blocks hide the faces they share; separate cubes show gaps between them,
+            // so every face of theirs can be seen.
+            const uint8_t shown = joined ? static_cast<uint8_t>(grid.At(cell).exposedFaces) & allFaces : allFaces;
+            if (shown == 0) continue;
+            blocks_.push_back({CellToLocal(grid, cell, voxelSize), shown});
+            faces += static_cast<size_t>(std::popcount(shown));
+        }
+        faceCount[i] = faces;
+    }
+    firstBlock[SubMeshCount] = blocks_.size();
+    size_t totalFaces = 0;
+    for (size_t faces : faceCount) totalFaces += faces;
+
+    mesh.SetSubMeshCount(SubMeshCount);
+    mesh.SetColors({});
+    for (int set = 0; set < Engine::Mesh::MaxUvSets; ++set) mesh.SetUv(set, {});
+    Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
+    Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
+
+    const std::array<FaceShape, 6> shapes = FaceShapes(half);
+    const Vec3* const firstVertex = vertex;
+    uint32_t first = 0;  // the next face's first vertex
+    for (size_t i = 0; i < SolidTypes.size(); ++i) {
+        uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
+        for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k) {
+            const Block& block = blocks_[k];
+            // Faces in direction order, corners in winding order: the block mesh's layout,
+            // unchanged by writing it in place.
+            for (const FaceShape& s : shapes) {
+                if (!(block.faces & s.bit)) continue;
+                const Vec3 c = block.centre + s.out;
+                vertex[0] = c - s.a - s.b;
+                vertex[1] = c + s.a - s.b;
+                vertex[2] = c + s.a + s.b;
+                vertex[3] = c - s.a + s.b;
+                vertex += 4;
+                for (int v = 0; v < 4; ++v) normal[v] = s.normal;
+                normal += 4;
+                for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
+                index += 6;
+                first += 4;
             }
         }
     }
+    mesh.MarkChanged();
 
-    mesh.Clear();
-    mesh.SetVertices(verts_);
-    mesh.SetNormals(normals_);
-    mesh.SetSubMeshCount(SubMeshCount);
-    for (int i = 0; i < SubMeshCount; ++i)
-        mesh.SetTriangles(std::span<const uint32_t>(tris_[static_cast<size_t>(i)]), i, false);
-    mesh.RecalculateBounds();
-}
-
-void VoxelMesher::AddQuad(Vec3 centre, Vec3i direction, float half, std::vector<uint32_t>& list) {
-    // Edge directions chosen so that, with the index orders below, every face winds clockwise
-    // seen from outside the block (our front-face convention).
-    Vec3 a, b;
-    if (direction.x != 0) {
-        a = {0, 1, 0};
-        b = {0, 0, 1};
-    } else if (direction.y != 0) {
-        a = {0, 0, 1};
-        b = {1, 0, 0};
-    } else {
-        a = {1, 0, 0};
-        b = {0, 1, 0};
+    // The bounds come from each face's first and third corner, its lowest and highest. That is
+    // exact for a positive finite half size: per axis a face's corners take two values only,
+    // the centre plus and minus half or the centre itself, and no corner is ever -0, so the
+    // smallest and largest come out bit for bit as a walk over every vertex finds them.
+    if (!(half > 0.0f && std::isfinite(half))) {
+        mesh.RecalculateBounds();
+        return;
     }
-    const Vec3 n(static_cast<float>(direction.x), static_cast<float>(direction.y), static_cast<float>(direction.z));
-    const Vec3 c = centre + n * half;
-    const Vec3 ah = a * half, bh = b * half;
-    const auto s = static_cast<uint32_t>(verts_.size());
-    verts_.push_back(c - ah - bh);
-    verts_.push_back(c + ah - bh);
-    verts_.push_back(c + ah + bh);
-    verts_.push_back(c - ah + bh);
-    for (int k = 0; k < 4; ++k) normals_.push_back(n);
-    if (direction.x + direction.y + direction.z == 1) {
-        list.insert(list.end(), {s, s + 1, s + 2, s, s + 2, s + 3});
-    } else {
-        list.insert(list.end(), {s, s + 2, s + 1, s, s + 3, s + 2});
+    if (totalFaces == 0) {
+        mesh.SetBounds({});
+        return;
     }
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (size_t f = 0; f < totalFaces; ++f) {
+        lo = glm::min(lo, firstVertex[4 * f]);
+        hi = glm::max(hi, firstVertex[4 * f + 2]);
+    }
+    mesh.SetBounds(Engine::Bounds::FromMinMax(lo, hi));
 }
 
 }  // namespace Tessaron::VoxelSystem

@@ -1,9 +1,11 @@
 #pragma once
 // Turns a grid into one block mesh with a sub-mesh per solid kind, for ships and severed chunks
-// alike. Each ship owns a mesher and all chunks share one; the mesher keeps its lists between
-// rebuilds so a warm rebuild of a grid that did not grow allocates nothing of its own.
+// alike. Each ship owns a mesher and all chunks share one. The mesh's own lists are written in
+// place and the mesher keeps its list of drawn blocks between rebuilds, so a warm rebuild of a
+// grid that did not grow allocates nothing.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Engine/Core/Math.h"
@@ -30,23 +32,19 @@ public:
     // (cell - (grid size - 1) / 2) x voxelSize per axis: the grid sits centred on its origin.
     static Vec3 CellToLocal(const VoxelGrid& grid, Vec3i cell, float voxelSize);
 
-    // Rebuilds `mesh` from the grid: positions and normals, seven sub-meshes, fresh bounds.
-    // Cells in `hidden` (null for none) are left out; the ship passes its faded hull blocks,
-    // which the hull overlay draws instead.
+    // Rebuilds `mesh` from the grid: positions and normals, seven sub-meshes, fresh bounds, no
+    // colours or uvs. Cells in `hidden` (in CellLess order, as a CellSet walks) are left out;
+    // the ship passes its faded hull blocks, which the hull overlay draws instead.
     void Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& mesh, float faceScale,
-                 const CellSet* hidden = nullptr);
-
-    // The lists of the last rebuild.
-    const std::vector<Vec3>& Vertices() const { return verts_; }
-    const std::vector<Vec3>& Normals() const { return normals_; }
-    const std::vector<uint32_t>& Triangles(int subMesh) const { return tris_.at(static_cast<size_t>(subMesh)); }
+                 std::span<const Vec3i> hidden = {});
 
 private:
-    void AddQuad(Vec3 centre, Vec3i direction, float half, std::vector<uint32_t>& list);
-
-    std::vector<Vec3> verts_;
-    std::vector<Vec3> normals_;
-    std::array<std::vector<uint32_t>, SubMeshCount> tris_;
+    // A block to draw: its centre and the faces it shows (FaceMask bits).
+    struct Block {
+        Vec3 centre;
+        uint8_t faces;
+    };
+    std::vector<Block> blocks_;  // kind by kind, cells in order within a kind
 };
 
 }  // namespace Tessaron::VoxelSystem

@@ -40,14 +40,14 @@ TEST_P(MeshRebuildAllocationTest, WarmRebuildsOfA400BlockShipAllocateNothing) {
     FillShip(grid);
     ASSERT_EQ(grid.Count(), 400);
     // Faded hull blocks are left out of the block mesh, as the ship asks.
-    const CellSet hidden{{0, 0, 0}, {5, 7, 0}, {19, 19, 0}};
+    const std::vector<Vec3i> hidden{{0, 0, 0}, {5, 7, 0}, {19, 19, 0}};
     VoxelMesher mesher;
     Mesh mesh;
 
     // A cold rebuild takes memory: the count does see this process's allocations.
     {
         AllocationProbe cold;
-        mesher.Rebuild(grid, Cell, mesh, GetParam().faceScale, &hidden);
+        mesher.Rebuild(grid, Cell, mesh, GetParam().faceScale, hidden);
         EXPECT_GT(cold.Count(), 0);
     }
 
@@ -58,7 +58,7 @@ TEST_P(MeshRebuildAllocationTest, WarmRebuildsOfA400BlockShipAllocateNothing) {
     long during = 0;
     auto rebuild = [&] {
         AllocationProbe probe;
-        mesher.Rebuild(grid, Cell, mesh, GetParam().faceScale, &hidden);
+        mesher.Rebuild(grid, Cell, mesh, GetParam().faceScale, hidden);
         during += probe.Count();
     };
     auto round = [&] {

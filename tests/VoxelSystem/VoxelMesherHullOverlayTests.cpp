@@ -48,17 +48,20 @@ TEST(HullOverlay, CollectsOnlyFadedShellBlocks) {
         grid.Set({x, 0, 0}, VoxelType::Shell);
         grid.At({x, 0, 0}).health = healths[x];
     }
+    // Placed last but first in cell order (x before y): the list comes out in cell order.
+    grid.Set({1, 1, 0}, VoxelType::Shell);
+    grid.At({1, 1, 0}).health = 4;
     // Other kinds never fade, however hurt.
     grid.Set({0, 1, 0}, VoxelType::Crew);
     grid.At({0, 1, 0}).health = 0.1f;
-    CellSet faded{{3, 1, 0}};  // stale contents are dropped
+    std::vector<Vec3i> faded{{3, 1, 0}};  // stale contents are dropped
     HullOverlay::CollectFadedHull(grid, faded);
-    EXPECT_EQ(faded, (CellSet{{2, 0, 0}, {3, 0, 0}}));
+    EXPECT_EQ(faded, (std::vector<Vec3i>{{1, 1, 0}, {2, 0, 0}, {3, 0, 0}}));
 
     // Faded blocks leave the block mesh.
     VoxelMesher mesher;
     Engine::Mesh mesh;
-    mesher.Rebuild(grid, 1.0f, mesh, 0.94f, &faded);
+    mesher.Rebuild(grid, 1.0f, mesh, 0.94f, faded);
     EXPECT_EQ(mesh.Triangles(0).size(), 2u * 36u);
     EXPECT_EQ(mesh.Triangles(1).size(), 36u);
 }
@@ -162,7 +165,7 @@ TEST(HullOverlay, ScorchSkipsCellsThatLostTheirBlock) {
         grid.Set({x, 0, 0}, VoxelType::Shell);
         grid.At({x, 0, 0}).health = 15.0f;
     }
-    CellSet faded;
+    std::vector<Vec3i> faded;
     HullOverlay::CollectFadedHull(grid, faded);
     grid.Remove({1, 0, 0});
     OverlayBuffers b;
@@ -176,7 +179,7 @@ TEST(HullOverlay, ScorchSkipsCellsThatLostTheirBlock) {
     EXPECT_FLOAT_EQ(b.colours[0].r, 0.5f * 1.35f);
     EXPECT_FLOAT_EQ(b.colours[0].a, 0.5f);
 
-    EXPECT_EQ(HullOverlay::BuildScorch(b, grid, CellSet{}, 1.0f, 0.94f, base), 0);
+    EXPECT_EQ(HullOverlay::BuildScorch(b, grid, {}, 1.0f, 0.94f, base), 0);
     EXPECT_TRUE(b.vertices.empty());
     EXPECT_TRUE(b.triangles.empty());
 }

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "Engine/Render/Mesh.h"
 #include "VoxelSystem/VoxelMesher.h"
@@ -12,6 +16,7 @@ namespace Tessaron::VoxelSystem {
 namespace {
 
 using Engine::Mesh;
+using Engine::Vec2;
 
 constexpr int IndicesPerFace = 6;
 
@@ -162,32 +167,34 @@ TEST(VoxelMesher, SplitsSubMeshesByKindInSolidOrder) {
 TEST(VoxelMesher, HiddenCellsAreLeftOut) {
     VoxelGrid grid({3, 1, 1});
     for (int x = 0; x < 3; ++x) grid.Set({x, 0, 0}, VoxelType::Shell);
-    const CellSet hidden{{1, 0, 0}, {5, 5, 0}};
+    const std::vector<Vec3i> hidden{{1, 0, 0}, {5, 5, 0}};
     VoxelMesher mesher;
     Mesh mesh;
-    mesher.Rebuild(grid, 1.0f, mesh, 0.94f, &hidden);
+    mesher.Rebuild(grid, 1.0f, mesh, 0.94f, hidden);
     EXPECT_EQ(FaceCount(mesh), 12u);
     for (const Vec3& v : mesh.Vertices()) EXPECT_GT(std::abs(v.x), 0.5f);
 }
 
 // A mesher is reused rebuild after rebuild: nothing of the last grid may linger, and a warm
-// rebuild of a grid that did not grow keeps its lists.
+// rebuild of a grid that did not grow writes into the lists the mesh already has.
 TEST(VoxelMesher, RebuildReplacesThePreviousMeshAndReusesItsLists) {
     VoxelGrid grid({3, 3, 1});
     for (int x = 0; x < 3; ++x) grid.Set({x, 1, 0}, VoxelType::Weapon);
     VoxelMesher mesher;
     Mesh mesh;
     mesher.Rebuild(grid, 1.0f, mesh, 0.94f);
-    const Vec3* vertsData = mesher.Vertices().data();
-    const uint32_t* trisData = mesher.Triangles(3).data();
+    const Vec3* vertsData = mesh.Vertices().data();
+    const Vec3* normalsData = mesh.Normals().data();
+    const uint32_t* trisData = mesh.Triangles(3).data();
     ASSERT_EQ(FaceCount(mesh), 18u);
 
     grid.Remove({2, 1, 0});
     mesher.Rebuild(grid, 1.0f, mesh, 0.94f);
     EXPECT_EQ(FaceCount(mesh), 12u);
     EXPECT_EQ(mesh.VertexCount(), 48);
-    EXPECT_EQ(mesher.Vertices().data(), vertsData);
-    EXPECT_EQ(mesher.Triangles(3).data(), trisData);
+    EXPECT_EQ(mesh.Vertices().data(), vertsData);
+    EXPECT_EQ(mesh.Normals().data(), normalsData);
+    EXPECT_EQ(mesh.Triangles(3).data(), trisData);
 
     grid.Remove({0, 1, 0});
     grid.Remove({1, 1, 0});
@@ -195,6 +202,144 @@ TEST(VoxelMesher, RebuildReplacesThePreviousMeshAndReusesItsLists) {
     EXPECT_EQ(mesh.VertexCount(), 0);
     EXPECT_EQ(mesh.IndexCount(), 0u);
     EXPECT_EQ(mesh.SubMeshCount(), VoxelMesher::SubMeshCount);
+
+    // Grown back to its first size, within what the lists held: still the same storage.
+    for (int x = 0; x < 3; ++x) grid.Set({x, 1, 0}, VoxelType::Weapon);
+    mesher.Rebuild(grid, 1.0f, mesh, 0.94f);
+    EXPECT_EQ(FaceCount(mesh), 18u);
+    EXPECT_EQ(mesh.Vertices().data(), vertsData);
+    EXPECT_EQ(mesh.Triangles(3).data(), trisData);
+}
+
+// The mesh as it was built before the mesher wrote in place: lists gathered face by face and
+// handed to the mesh through its setters. The mesher must produce exactly this, bit for bit.
+void ReferenceRebuild(const VoxelGrid& grid, float voxelSize, Mesh& mesh, float faceScale,
+                      const std::vector<Vec3i>& hidden) {
+    std::vector<Vec3> verts, normals;
+    std::vector<uint32_t> tris[VoxelMesher::SubMeshCount];
+    const bool joined = faceScale >= VoxelMesher::JoinedScale;
+    const float half = voxelSize * 0.5f * (joined ? 1.0f : std::max(faceScale, VoxelMesher::MinimumFaceScale));
+    for (int i = 0; i < VoxelMesher::SubMeshCount; ++i) {
+        for (const Vec3i& cell : grid.CellsOfType(VoxelMesher::SolidTypes[static_cast<size_t>(i)])) {
+            if (std::find(hidden.begin(), hidden.end(), cell) != hidden.end()) continue;
+            const Vec3 centre = VoxelMesher::CellToLocal(grid, cell, voxelSize);
+            for (const Vec3i& d : VoxelDirections::All) {
+                if (joined && !HasAny(grid.At(cell).exposedFaces, VoxelDirections::ToMask(d))) continue;
+                Vec3 a, b;
+                if (d.x != 0) {
+                    a = {0, 1, 0};
+                    b = {0, 0, 1};
+                } else if (d.y != 0) {
+                    a = {0, 0, 1};
+                    b = {1, 0, 0};
+                } else {
+                    a = {1, 0, 0};
+                    b = {0, 1, 0};
+                }
+                const Vec3 n(static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.z));
+                const Vec3 c = centre + n * half;
+                const Vec3 ah = a * half, bh = b * half;
+                const auto s = static_cast<uint32_t>(verts.size());
+                verts.insert(verts.end(), {c - ah - bh, c + ah - bh, c + ah + bh, c - ah + bh});
+                normals.insert(normals.end(), {n, n, n, n});
+                auto& list = tris[i];
+                if (d.x + d.y + d.z == 1)
+                    list.insert(list.end(), {s, s + 1, s + 2, s, s + 2, s + 3});
+                else
+                    list.insert(list.end(), {s, s + 2, s + 1, s, s + 3, s + 2});
+            }
+        }
+    }
+    mesh.Clear();
+    mesh.SetVertices(verts);
+    mesh.SetNormals(normals);
+    mesh.SetSubMeshCount(VoxelMesher::SubMeshCount);
+    for (int i = 0; i < VoxelMesher::SubMeshCount; ++i) mesh.SetTriangles(std::span<const uint32_t>(tris[i]), i, false);
+    mesh.RecalculateBounds();
+}
+
+template <class T>
+::testing::AssertionResult SameBits(const char* what, const std::vector<T>& got, const std::vector<T>& want) {
+    if (got.size() != want.size())
+        return ::testing::AssertionFailure() << what << ": " << got.size() << " elements, want " << want.size();
+    if (!got.empty() && std::memcmp(got.data(), want.data(), got.size() * sizeof(T)) != 0)
+        return ::testing::AssertionFailure() << what << " differ";
+    return ::testing::AssertionSuccess();
+}
+
+void ExpectSameMesh(const Mesh& got, const Mesh& want) {
+    EXPECT_TRUE(SameBits("vertices", got.Vertices(), want.Vertices()));
+    EXPECT_TRUE(SameBits("normals", got.Normals(), want.Normals()));
+    EXPECT_TRUE(SameBits("colours", got.Colors(), want.Colors()));
+    for (int set = 0; set < Mesh::MaxUvSets; ++set) EXPECT_TRUE(SameBits("uvs", got.Uv(set), want.Uv(set)));
+    ASSERT_EQ(got.SubMeshCount(), want.SubMeshCount());
+    for (int i = 0; i < want.SubMeshCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SameBits("indices", got.Triangles(i), want.Triangles(i)));
+    }
+    const Vec3 bounds[] = {got.LocalBounds().Min(), got.LocalBounds().Max()};
+    const Vec3 wantBounds[] = {want.LocalBounds().Min(), want.LocalBounds().Max()};
+    EXPECT_EQ(std::memcmp(bounds, wantBounds, sizeof(bounds)), 0) << "bounds differ";
+}
+
+// A ship-like grid with every kind in bands, gaps cut through it and an odd size, so that
+// centres fall on no round numbers and joined blocks show faces inside as well as outside.
+std::unique_ptr<VoxelGrid> BandedGrid(Vec3i size) {
+    auto grid = std::make_unique<VoxelGrid>(size);
+    for (int x = 0; x < size.x; ++x)
+        for (int y = 0; y < size.y; ++y)
+            for (int z = 0; z < size.z; ++z) {
+                if ((x * 7 + y * 3 + z) % 11 == 0) continue;
+                const auto band = static_cast<size_t>((x / 3 + y + z) % VoxelMesher::SubMeshCount);
+                grid->Set({x, y, z}, VoxelMesher::SolidTypes[band]);
+            }
+    return grid;
+}
+
+TEST(VoxelMesher, WritesTheSameMeshAsListsHandedToTheMesh) {
+    struct Case {
+        const char* name;
+        Vec3i size;
+        float voxelSize, faceScale;
+        std::vector<Vec3i> hidden;  // in cell order
+    };
+    const Case cases[] = {
+        {"separate cubes", {17, 21, 1}, 0.5f, 0.94f, {}},
+        {"joined blocks", {17, 21, 1}, 0.5f, 1.0f, {}},
+        // The last one lies outside the grid: it hides nothing.
+        {"hidden cells", {17, 21, 1}, 0.5f, 0.94f,
+         {{0, 0, 0}, {0, 5, 0}, {4, 2, 0}, {9, 9, 0}, {16, 20, 0}, {30, 1, 0}}},
+        {"hidden and joined", {17, 21, 1}, 0.5f, 1.0f, {{1, 1, 0}, {3, 7, 0}, {8, 0, 0}}},
+        {"odd cell size", {9, 13, 1}, 0.37f, 0.81f, {}},
+        {"below the smallest scale", {9, 13, 1}, 0.37f, 0.02f, {}},
+        {"several layers", {6, 5, 3}, 0.3f, 1.0f, {{2, 2, 1}}},
+        // Mirrored blocks: their bounds cannot be read off the faces' corners.
+        {"negative cell size", {5, 4, 1}, -0.5f, 0.94f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto grid = BandedGrid(c.size);
+        Mesh want;
+        ReferenceRebuild(*grid, c.voxelSize, want, c.faceScale, c.hidden);
+        ASSERT_GT(want.VertexCount(), 0);
+
+        VoxelMesher mesher;
+        Mesh got;
+        mesher.Rebuild(*grid, c.voxelSize, got, c.faceScale, c.hidden);
+        ExpectSameMesh(got, want);
+
+        // Rebuilt into a mesh that held something else, bigger and with more channels and
+        // sub-meshes than the block mesh has: none of it may survive.
+        Mesh reused;
+        auto bigger = BandedGrid(c.size + Vec3i(3, 3, 0));
+        mesher.Rebuild(*bigger, c.voxelSize, reused, 0.5f);
+        reused.SetSubMeshCount(VoxelMesher::SubMeshCount + 2);
+        reused.SetTriangles(std::span<const uint32_t>(want.Triangles(0)), VoxelMesher::SubMeshCount + 1, false);
+        reused.SetColors(std::vector<Color>(static_cast<size_t>(reused.VertexCount()), Color(1, 0, 0, 1)));
+        reused.SetUv(1, std::vector<Vec2>(static_cast<size_t>(reused.VertexCount()), Vec2(0.5f)));
+        mesher.Rebuild(*grid, c.voxelSize, reused, c.faceScale, c.hidden);
+        ExpectSameMesh(reused, want);
+    }
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ public:
     int ScorchedCount() const { return scorchedCount; }
     int TrimSegmentCount() const { return trimSegmentCount; }
     // A damaged hull block the overlay draws in place of the block mesh.
-    bool IsFaded(Vec3i cell) const { return fadedHull.contains(cell); }
+    bool IsFaded(Vec3i cell) const;
     static int ScorchStage(float health, float maxHealth) { return HullOverlay::ScorchStage(health, maxHealth); }
     static float HullOpacity(float health, float maxHealth) { return HullOverlay::HullOpacity(health, maxHealth); }
     static float RimStrength(float health, float maxHealth) { return HullOverlay::RimStrength(health, maxHealth); }
@@ -277,7 +277,8 @@ private:
     bool EnsureOverlay(const char* name, Engine::Handle<Engine::Mesh>& overlayMesh,
                        Engine::Handle<Engine::MeshRenderer>& overlayRenderer);
     Engine::Material* GetMaterial(VoxelType type);
-    std::vector<Engine::Material*> CurrentMaterials();
+    // The block materials in solid order, in a list the ship keeps: valid until the next call.
+    const std::vector<Engine::Material*>& CurrentMaterials();
 
     // Run-time state.
     // One slot per cell of the grid, laid out as the grid lays out its cells (x, then y, then
@@ -305,7 +306,8 @@ private:
     Engine::Handle<Engine::Mesh> trimMesh;
     Engine::Handle<Engine::MeshRenderer> trimRenderer;
     bool meshDirty = false;
-    CellSet fadedHull;
+    std::vector<Vec3i> fadedHull;  // in cell order
+    std::vector<Engine::Material*> materialScratch;
     Engine::Handle<Engine::Mesh> scorchMesh;
     Engine::Handle<Engine::MeshRenderer> scorchRenderer;
     OverlayBuffers overlayScratch;  // shared by both overlays

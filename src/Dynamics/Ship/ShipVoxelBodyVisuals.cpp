@@ -2,6 +2,8 @@
 // as fading squares with a red rim, the seat trim along the outer edges, and the materials of
 // the blocks and of the cubes they leave. Grid changes rebuild the block mesh at once; marks
 // set by damage, trim and grid changes are redrawn once after the frame.
+#include <algorithm>
+
 #include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/GameObject.h"
@@ -68,7 +70,7 @@ void ShipVoxelBody::RebuildMesh() {
     if (!mesh || !grid) return;
     HullOverlay::CollectFadedHull(*grid, fadedHull);
     // Faded hull blocks are left to the overlay, which draws them see-through.
-    mesher.Rebuild(*grid, voxelSize, *mesh, voxelVisualScale, &fadedHull);
+    mesher.Rebuild(*grid, voxelSize, *mesh, voxelVisualScale, fadedHull);
     if (visualRenderer) visualRenderer->SetSharedMaterials(CurrentMaterials());
 }
 
@@ -115,6 +117,10 @@ void ShipVoxelBody::RebuildTrim() {
     }
 }
 
+bool ShipVoxelBody::IsFaded(Vec3i cell) const {
+    return std::binary_search(fadedHull.begin(), fadedHull.end(), cell, CellLess{});
+}
+
 void ShipVoxelBody::NoteHullDamage(Vec3i cell, float oldHealth) {
     if (!grid || grid->TypeAt(cell) != VoxelType::Shell) return;
     const float health = grid->At(cell).health;
@@ -146,11 +152,10 @@ Material* ShipVoxelBody::GetMaterial(VoxelType type) {
     return slot.Get();
 }
 
-std::vector<Material*> ShipVoxelBody::CurrentMaterials() {
-    std::vector<Material*> materials;
-    materials.reserve(SolidTypes.size());
-    for (VoxelType t : SolidTypes) materials.push_back(GetMaterial(t));
-    return materials;
+const std::vector<Material*>& ShipVoxelBody::CurrentMaterials() {
+    materialScratch.clear();
+    for (VoxelType t : SolidTypes) materialScratch.push_back(GetMaterial(t));
+    return materialScratch;
 }
 
 Color ShipVoxelBody::ColorOf(VoxelType type) { return BlockMaterials::ColourOf(GetMaterial(type), type); }

@@ -113,7 +113,7 @@ void VoxelChunk::Initialize(std::unique_ptr<VoxelGrid> chunkGrid, float size, fl
     child->SetLayer(gameObject().Layer());
     child->transform().SetParent(&transform(), false);
     mesh = Mesh::Create(MeshName);
-    SharedMesher().Rebuild(*grid, size, *mesh, visualScale, nullptr);
+    SharedMesher().Rebuild(*grid, size, *mesh, visualScale);
     auto* filter = child->AddComponent<MeshFilter>();
     filter->SetSharedMesh(mesh.Get());
     auto* renderer = child->AddComponent<MeshRenderer>();

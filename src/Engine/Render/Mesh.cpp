@@ -1,5 +1,7 @@
 #include "Engine/Render/Mesh.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "Engine/Core/Log.h"
@@ -89,6 +91,54 @@ void Mesh::SetTriangles(std::span<const int> indices, int subMesh, bool calculat
         u.push_back(static_cast<uint32_t>(i));
     }
     SetTriangles(std::span<const uint32_t>(u), subMesh, calculateBounds);
+}
+
+std::span<Vec3> Mesh::ResizeVertices(size_t count) {
+    vertices_.resize(count);
+    return vertices_;
+}
+
+std::span<Vec3> Mesh::ResizeNormals(size_t count) {
+    normals_.resize(count);
+    return normals_;
+}
+
+std::span<uint32_t> Mesh::ResizeTriangles(int subMesh, size_t count) {
+    if (subMesh < 0 || subMesh >= SubMeshCount()) {
+        Log::Error("Mesh sub-mesh " + std::to_string(subMesh) + " is out of range.", this);
+        return {};
+    }
+    auto& list = subMeshes_[static_cast<size_t>(subMesh)];
+    list.resize(count);
+    return list;
+}
+
+namespace {
+// Whether any index reaches `count`. Compared in fixed runs of 16 so that the compiler turns
+// each run into a few vector compares: the check stays a small part of a rebuild.
+bool AnyIndexFrom(const std::vector<uint32_t>& indices, size_t count) {
+    if (count >= std::numeric_limits<uint32_t>::max()) return false;
+    const auto limit = static_cast<uint32_t>(count);
+    const uint32_t* p = indices.data();
+    const size_t n = indices.size();
+    uint32_t stray = 0;
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16)
+        for (size_t j = 0; j < 16; ++j) stray |= static_cast<uint32_t>(p[k + j] >= limit);
+    for (; k < n; ++k) stray |= static_cast<uint32_t>(p[k] >= limit);
+    return stray != 0;
+}
+}  // namespace
+
+void Mesh::MarkChanged() {
+    for (int i = 0; i < subMeshCount_; ++i) {
+        auto& sub = subMeshes_[static_cast<size_t>(i)];
+        if (!AnyIndexFrom(sub, vertices_.size())) continue;
+        Log::Error("Mesh sub-mesh " + std::to_string(i) + " holds an index past the vertex count; it is emptied.",
+                   this);
+        sub.clear();
+    }
+    Touch();
 }
 
 const std::vector<uint32_t>& Mesh::Triangles(int subMesh) const {

@@ -46,6 +46,19 @@ public:
     const std::vector<uint32_t>& Triangles(int subMesh) const;
     size_t IndexCount() const;  // over all sub-meshes
 
+    // Writing in place, for a mesh rebuilt often from data of its own (a ship's blocks): size
+    // a list, write every element of the span handed back, then MarkChanged(). A list keeps its
+    // length and storage from one rebuild to the next, so one that does not grow is neither
+    // refilled nor reallocated; what it held before is stale and must all be overwritten.
+    std::span<Vec3> ResizeVertices(size_t count);
+    std::span<Vec3> ResizeNormals(size_t count);
+    // An empty span for a sub-mesh out of range (with an error).
+    std::span<uint32_t> ResizeTriangles(int subMesh, size_t count);
+    // After writing in place: a sub-mesh holding an index past the vertex count is emptied
+    // with an error (the GPU must never read past the vertices), and the version moves on so
+    // the GPU copy is uploaded again. Bounds are the caller's (SetBounds, RecalculateBounds).
+    void MarkChanged();
+
     const Bounds& LocalBounds() const { return bounds_; }
     void SetBounds(const Bounds& b) { bounds_ = b; }
     void RecalculateBounds();

@@ -1,6 +1,9 @@
 // The render data model and draw collection, headless (batch mode: no display is open).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
@@ -71,6 +74,41 @@ TEST(RenderMesh, ChannelsSubMeshesBoundsAndVersion) {
     m.SetSubMeshCount(3);
     EXPECT_EQ(m.IndexCount(), 0u);
     EXPECT_TRUE(m.Triangles(2).empty());
+}
+
+// A mesh rebuilt often is written in place: its lists keep their storage as they shrink, and
+// the indices are still checked before the GPU could read past the vertices.
+TEST(RenderMesh, WritingInPlaceKeepsStorageAndRefusesStrayIndices) {
+    Mesh m("m");
+    m.SetSubMeshCount(2);
+    std::span<Vec3> verts = m.ResizeVertices(4);
+    const Vec3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::copy(std::begin(corners), std::end(corners), verts.begin());
+    std::span<Vec3> normals = m.ResizeNormals(4);
+    std::fill(normals.begin(), normals.end(), Vec3(0, 0, -1));
+    const uint32_t good[] = {0, 1, 2, 0, 2, 3}, stray[] = {0, 1, 4};
+    std::span<uint32_t> first = m.ResizeTriangles(0, 6);
+    std::copy(std::begin(good), std::end(good), first.begin());
+    std::span<uint32_t> second = m.ResizeTriangles(1, 3);
+    std::copy(std::begin(stray), std::end(stray), second.begin());
+    {
+        LogCapture log;
+        const uint64_t before = m.Version();
+        m.MarkChanged();
+        EXPECT_GT(m.Version(), before);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+        EXPECT_EQ(m.Triangles(0), std::vector<uint32_t>(std::begin(good), std::end(good)));
+        EXPECT_TRUE(m.Triangles(1).empty());
+        EXPECT_TRUE(m.ResizeTriangles(2, 3).empty());
+        EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    }
+
+    // Shrinking keeps the storage and what lies below the new length.
+    const Vec3* storage = m.Vertices().data();
+    EXPECT_EQ(m.ResizeVertices(2).data(), storage);
+    EXPECT_EQ(m.Vertices(), std::vector<Vec3>(corners, corners + 2));
+    EXPECT_EQ(m.ResizeVertices(4).data(), storage);
+    EXPECT_EQ(m.VertexCount(), 4);
 }
 
 TEST(RenderMesh, RecalculatedNormalsPointOutOfViewerFacingQuads) {
