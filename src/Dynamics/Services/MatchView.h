@@ -21,7 +21,7 @@ public:
     virtual ~MatchView() = default;
 
     virtual bool IsRunning() const = 0;
-    // The list lives as long as the registration, so readers may keep the reference.
+    // The list belongs to the match: read it within the step, do not keep the reference.
     virtual const ShipList& Ships() const = 0;
 
     static const MatchView* Current() { return Engine::Service<MatchView>::Get(); }
