@@ -314,7 +314,10 @@ void PhysicsWorld::IntegrateFree(RigidBody& rb, float dt) {
     if (rb.freezeRotation_) w = 0.0f;
     Vec2 c = ToVec2(b->GetWorldCenter()) + v * dt;
     float a = b->GetAngle() + w * dt;
-    Vec2 origin = c - Rot(a, ToVec2(b->GetLocalCenter()));
+    float cosA, sinA;
+    rb.CosSinOf(a, cosA, sinA);
+    Vec2 lc = ToVec2(b->GetLocalCenter());
+    Vec2 origin = c - Vec2(cosA * lc.x - sinA * lc.y, sinA * lc.x + cosA * lc.y);
     b->SetTransform(ToB2(origin), a);
     b->SetLinearVelocity(ToB2(v));
     b->SetAngularVelocity(w);

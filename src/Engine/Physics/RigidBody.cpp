@@ -74,6 +74,18 @@ float RigidBody::AngleOfQuat(const Quat& q) const {
     }
     return angleMemo_;
 }
+void RigidBody::CosSinOf(float radians, float& c, float& s) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!cosSinMemoValid_ || bits != cosSinMemoAngle_) {
+        cosMemo_ = std::cos(radians);
+        sinMemo_ = std::sin(radians);
+        cosSinMemoAngle_ = bits;
+        cosSinMemoValid_ = true;
+    }
+    c = cosMemo_;
+    s = sinMemo_;
+}
+
 float RigidBody::AngleRadians() const { return body_ ? body_->GetAngle() : ZRadians(transform().Rotation()); }
 
 void RigidBody::SetRotation(Quat rotation) {
@@ -88,6 +100,24 @@ void RigidBody::SetRotation(Quat rotation) {
     } else {
         tr.SetRotation(rotation);
     }
+}
+
+void RigidBody::SetPositionAndRotation(Vec3 position, Quat rotation) {
+    // Box2D moves a body's fixture proxies on every SetTransform, and two moves can leave the
+    // tree other than one would; only a body without fixtures may skip the first.
+    if (!body_ || body_->GetFixtureList()) {
+        SetPosition(position);
+        SetRotation(rotation);
+        return;
+    }
+    Transform& tr = transform();
+    float a = AngleOfQuat(rotation);
+    body_->SetTransform(ToB2(position), a);
+    z_ = position.z;
+    tr.SetPositionAndRotation(position, QuatOfAngle(a));
+    writtenVersion_ = tr.Version();
+    SnapPoses();
+    teleportPending_ = true;
 }
 
 void RigidBody::SetMass(float mass) {
