@@ -109,6 +109,19 @@ private:
     void CosSinOf(float radians, float& c, float& s) const;
     bool InWorld() const { return body_ != nullptr && registered_; }
 
+    // A body without fixtures is invisible to Box2D's step, contacts and queries, so a new
+    // pose for it is held here and reaches the b2Body only when Box2D is about to read it
+    // (FlushPose): the same SetTransform, only later. Held only while the local centre is the
+    // origin, so that the world centre is the position itself (exactly, when no coordinate
+    // is zero).
+    bool CanHoldPose() const;
+    void MovePose(Vec2 position, float angle);
+    Vec2 PosePosition() const;
+    float PoseAngle() const;
+    void FlushPose() const;
+    // The world centre of mass as Box2D has it (flushing a held pose when it has to).
+    Vec2 PoseWorldCenter() const;
+
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     detail::BodyTag tag_;
@@ -151,6 +164,9 @@ private:
     mutable bool angleMemoValid_ = false;
     mutable std::array<uint32_t, 4> angleMemoQuat_{};
     mutable float angleMemo_ = 0.0f;
+    mutable bool poseHeld_ = false;
+    Vec2 heldPosition_{0.0f};
+    float heldAngle_ = 0.0f;
     mutable bool cosSinMemoValid_ = false;
     mutable uint32_t cosSinMemoAngle_ = 0;
     mutable float cosMemo_ = 1.0f, sinMemo_ = 0.0f;
