@@ -184,6 +184,11 @@ void PhysicsWorld::CreateFixture(Collider& c) {
     c.layer_ = c.gameObject().Layer();
     if (c.attached_) c.attached_->FlushPose();  // Box2D places the fixture and the centre by it
     c.fixture_ = c.holder_->CreateFixture(&def);
+    b2MassData md;
+    c.fixture_->GetShape()->ComputeMass(&md, 1.0f);
+    c.unitArea_ = md.mass;
+    c.unitCentroid_ = ToVec2(md.center);
+    c.unitInertia_ = md.I;
     c.syncedVersion_ = c.transform().Version();
     c.onChild_ = c.attached_ && &c.attached_->gameObject() != &c.gameObject();
 }

@@ -218,11 +218,9 @@ void RigidBody::ApplyMassData() {
     for (; massSumCount_ < colliders_.size(); ++massSumCount_) {
         Collider* c = colliders_[massSumCount_];
         if (!c->fixture_) continue;
-        b2MassData md;
-        c->fixture_->GetShape()->ComputeMass(&md, 1.0f);
-        massSumArea_ += md.mass;
-        massSumCentroid_ += ToVec2(md.center) * md.mass;
-        massSumInertia_ += md.I;
+        massSumArea_ += c->unitArea_;
+        massSumCentroid_ += c->unitCentroid_ * c->unitArea_;
+        massSumInertia_ += c->unitInertia_;
     }
     float area = massSumArea_;
     Vec2 centroid = massSumCentroid_;
