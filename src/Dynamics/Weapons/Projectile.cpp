@@ -297,9 +297,13 @@ void Projectile::FixedUpdate() {
             }
         }
         Vec3 wrapped = ToroidalWrap::WrapPosition(position, arena);
-        if (wrapped.x != position.x || wrapped.y != position.y) body->SetPosition(wrapped);
+        // Moving the body keeps its rotation, so the facing is the same read before or after.
+        const Quat facingNow = Facing();
+        if (wrapped.x != position.x || wrapped.y != position.y)
+            body->SetPositionAndRotation(wrapped, facingNow);
+        else
+            body->SetRotation(facingNow);
         lastPosition = wrapped;
-        body->SetRotation(Facing());
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "Engine/Core/Transform.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "Engine/Core/GameObject.h"
 
@@ -16,6 +17,22 @@ Mat4 Trs(Vec3 p, Quat q, Vec3 s) {
     return m;
 }
 }  // namespace
+
+Quat Transform::LocalRotationFor(const Quat& world) {
+    const std::array<uint32_t, 4> bits{std::bit_cast<uint32_t>(world.w), std::bit_cast<uint32_t>(world.x),
+                                       std::bit_cast<uint32_t>(world.y), std::bit_cast<uint32_t>(world.z)};
+    const uint64_t parentVersion = parent_ ? parent_->version_ : 0;
+    if (!rotationMemoValid_ || bits != rotationMemoIn_ || parent_ != rotationMemoParent_ ||
+        parentVersion != rotationMemoParentVersion_) {
+        const Quat q = glm::normalize(world);
+        rotationMemoOut_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
+        rotationMemoIn_ = bits;
+        rotationMemoParent_ = parent_;
+        rotationMemoParentVersion_ = parentVersion;
+        rotationMemoValid_ = true;
+    }
+    return rotationMemoOut_;
+}
 
 void Transform::Touch() {
     ++version_;
@@ -51,15 +68,13 @@ Quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quat q) {
-    q = glm::normalize(q);
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
+    localRotation_ = LocalRotationFor(q);
     Touch();
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
-    q = glm::normalize(q);
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * q) : q;
+    localRotation_ = LocalRotationFor(q);
     Touch();
 }
 
@@ -113,6 +128,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ws = LossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    rotationMemoValid_ = false;  // a new parent may take the old one's place in memory
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         if (parent_) {

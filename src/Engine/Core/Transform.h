@@ -2,6 +2,8 @@
 // Position, rotation and scale of a game object, with a parent and children. World values
 // are derived from the parent chain on demand. Every change bumps Version(), which the
 // physics layer reads to tell a moved object from one it moved itself.
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "Engine/Core/Math.h"
@@ -60,6 +62,10 @@ public:
 
 private:
     void Touch();  // bumps this and every descendant's version
+    // The local rotation that gives this world rotation, remembered for the last one asked for
+    // under the same parent pose: a body's pose is written with the same rotation step after
+    // step, and this is the costly part of the write.
+    Quat LocalRotationFor(const Quat& world);
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -73,6 +79,11 @@ private:
     mutable uint64_t worldToLocalVersion_ = ~0ull;
     mutable Mat4 localToWorld_{1.0f};
     mutable Mat4 worldToLocal_{1.0f};
+    bool rotationMemoValid_ = false;
+    std::array<uint32_t, 4> rotationMemoIn_{};
+    const Transform* rotationMemoParent_ = nullptr;
+    uint64_t rotationMemoParentVersion_ = 0;
+    Quat rotationMemoOut_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Tessaron::Engine

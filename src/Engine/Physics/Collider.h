@@ -51,6 +51,11 @@ private:
     float bodyAngle_ = 0.0f;
     Vec2 half_{0.5f};
     float radius_ = 0.5f;
+    // Box2D's mass data of the fixture at unit density, taken when the fixture is made: a
+    // body's mass sums are walked again after every collider loss.
+    float unitArea_ = 0.0f;
+    Vec2 unitCentroid_{0.0f};
+    float unitInertia_ = 0.0f;
 };
 
 class BoxCollider final : public Collider {

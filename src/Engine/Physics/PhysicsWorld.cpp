@@ -82,7 +82,7 @@ void PhysicsWorld::RegisterBody(RigidBody& rb) {
         rb.writtenVersion_ = tr.Version();
         rb.SnapPoses();
     } else if (tr.Version() != rb.writtenVersion_) {
-        rb.body_->SetTransform(ToB2(tr.Position()), ZRadians(tr.Rotation()));
+        rb.MovePose(Vec2(tr.Position()), ZRadians(tr.Rotation()));
         rb.z_ = tr.Position().z;
         rb.writtenVersion_ = tr.Version();
         rb.SnapPoses();
@@ -106,6 +106,7 @@ void PhysicsWorld::RegisterBody(RigidBody& rb) {
 
 void PhysicsWorld::UnregisterBody(RigidBody& rb) {
     if (!rb.registered_) return;
+    rb.FlushPose();
     rb.registered_ = false;
     bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &rb));
     std::vector<Collider*> moved = rb.colliders_;
@@ -120,7 +121,9 @@ void PhysicsWorld::UnregisterBody(RigidBody& rb) {
 
 void PhysicsWorld::DestroyBody(RigidBody& rb) {
     UnregisterBody(rb);
+    if (heldMove_ == &rb) heldMove_ = nullptr;
     if (rb.body_) {
+        rb.FlushPose();
         world_->DestroyBody(rb.body_);
         rb.body_ = nullptr;
     }
@@ -129,7 +132,10 @@ void PhysicsWorld::DestroyBody(RigidBody& rb) {
 void PhysicsWorld::UpdateSimulated(RigidBody& rb) {
     if (!rb.body_) return;
     bool on = rb.registered_ && !rb.colliders_.empty();
-    if (rb.body_->IsEnabled() != on) rb.body_->SetEnabled(on);
+    if (rb.body_->IsEnabled() != on) {
+        rb.FlushPose();
+        rb.body_->SetEnabled(on);
+    }
 }
 
 bool PhysicsWorld::ComputeGeometry(Collider& c, Vec2& center, float& angle, Vec2& half, float& radius) const {
@@ -176,7 +182,13 @@ void PhysicsWorld::CreateFixture(Collider& c) {
     def.density = 0.0f;  // mass comes from the rigid body, never from Box2D's densities
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
     c.layer_ = c.gameObject().Layer();
+    if (c.attached_) c.attached_->FlushPose();  // Box2D places the fixture and the centre by it
     c.fixture_ = c.holder_->CreateFixture(&def);
+    b2MassData md;
+    c.fixture_->GetShape()->ComputeMass(&md, 1.0f);
+    c.unitArea_ = md.mass;
+    c.unitCentroid_ = ToVec2(md.center);
+    c.unitInertia_ = md.I;
     c.syncedVersion_ = c.transform().Version();
     c.onChild_ = c.attached_ && &c.attached_->gameObject() != &c.gameObject();
 }
@@ -275,7 +287,7 @@ void PhysicsWorld::SyncTransforms() {
         Transform& tr = rb->transform();
         bool moved = tr.Version() != rb->writtenVersion_;
         if (moved) {
-            rb->body_->SetTransform(ToB2(tr.Position()), ZRadians(tr.Rotation()));
+            rb->MovePose(Vec2(tr.Position()), ZRadians(tr.Rotation()));
             rb->z_ = tr.Position().z;
             rb->writtenVersion_ = tr.Version();
             rb->SnapPoses();
@@ -312,10 +324,19 @@ void PhysicsWorld::IntegrateFree(RigidBody& rb, float dt) {
         w *= 1.0f / (1.0f + dt * rb.angularDamping_);
     }
     if (rb.freezeRotation_) w = 0.0f;
-    Vec2 c = ToVec2(b->GetWorldCenter()) + v * dt;
-    float a = b->GetAngle() + w * dt;
-    Vec2 origin = c - Rot(a, ToVec2(b->GetLocalCenter()));
-    b->SetTransform(ToB2(origin), a);
+    Vec2 c = rb.PoseWorldCenter() + v * dt;
+    float a = rb.PoseAngle() + w * dt;
+    Vec2 lc = ToVec2(b->GetLocalCenter());
+    Vec2 origin;
+    if (lc.x == 0.0f && lc.y == 0.0f && c.x != 0.0f && c.y != 0.0f && std::isfinite(a)) {
+        // The rotated zero centre is a signed zero, which takes nothing from a non-zero c.
+        origin = c;
+    } else {
+        float cosA, sinA;
+        rb.CosSinOf(a, cosA, sinA);
+        origin = c - Vec2(cosA * lc.x - sinA * lc.y, sinA * lc.x + cosA * lc.y);
+    }
+    rb.MovePose(origin, a);
     b->SetLinearVelocity(ToB2(v));
     b->SetAngularVelocity(w);
 }
@@ -328,9 +349,9 @@ void PhysicsWorld::WriteBack(RigidBody& rb) {
     if (w < -maxW) b->SetAngularVelocity(-maxW);
     rb.prevPosition_ = rb.currPosition_;
     rb.prevAngle_ = rb.currAngle_;
-    b2Vec2 p = b->GetPosition();
+    Vec2 p = rb.PosePosition();
     rb.currPosition_ = Vec3(p.x, p.y, rb.z_);
-    rb.currAngle_ = b->GetAngle();
+    rb.currAngle_ = rb.PoseAngle();
     Transform& tr = rb.transform();
     tr.SetPositionAndRotation(rb.currPosition_, rb.QuatOfAngle(rb.currAngle_));
     rb.writtenVersion_ = tr.Version();
@@ -338,6 +359,11 @@ void PhysicsWorld::WriteBack(RigidBody& rb) {
         if (c->onChild_) c->syncedVersion_ = c->transform().Version();
     rb.teleportShown_ = rb.teleportPending_;
     rb.teleportPending_ = false;
+}
+
+b2World& PhysicsWorld::Native() {
+    for (RigidBody* rb : bodies_) rb->FlushPose();
+    return *world_;
 }
 
 void PhysicsWorld::AfterFixedUpdate(Scene&) { Step(Time::FixedDeltaTime()); }
@@ -357,6 +383,12 @@ void PhysicsWorld::Step(float dt) {
         }
         rb->forceSum_ = Vec2(0.0f);
         rb->torqueSum_ = 0.0f;
+    }
+    // Every move held back would have had Box2D look for new contacts in this step; writing
+    // the last one asks for that as each of them would have.
+    if (heldMove_) {
+        heldMove_->FlushPose();
+        heldMove_ = nullptr;
     }
     if (dt > 0.0f) world_->Step(dt, VelocityIterations, PositionIterations);
     for (RigidBody* rb : bodies_) WriteBack(*rb);

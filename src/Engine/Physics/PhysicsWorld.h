@@ -39,7 +39,8 @@ public:
     // the colliders were created. Returns the count.
     int OverlapSphere(Vec3 center, float radius, uint32_t layerMask, std::span<Collider*> results);
 
-    b2World& Native() { return *world_; }
+    // Box2D's world, with every body's pose written into it (see RigidBody::MovePose).
+    b2World& Native();
     int BodyCount() const { return static_cast<int>(bodies_.size()); }
 
 private:
@@ -72,6 +73,8 @@ private:
     std::vector<RigidBody*> bodies_;  // in the order they entered the world
     std::vector<Collider*> staticColliders_;
     uint64_t nextSerial_ = 0;
+    // The last body whose move was held back from Box2D since the last step, if any.
+    RigidBody* heldMove_ = nullptr;
 };
 
 }  // namespace Tessaron::Engine

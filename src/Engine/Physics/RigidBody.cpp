@@ -32,16 +32,56 @@ void RigidBody::SnapPoses() {
     currAngle_ = prevAngle_ = AngleRadians();
 }
 
+bool RigidBody::CanHoldPose() const {
+    // Out of the world a body is not stepped, so nothing would write a held pose in time.
+    if (!registered_ || body_->GetFixtureList()) return false;
+    const b2Vec2 lc = body_->GetLocalCenter();
+    return lc.x == 0.0f && lc.y == 0.0f;
+}
+
+void RigidBody::MovePose(Vec2 position, float angle) {
+    if (!CanHoldPose()) {
+        poseHeld_ = false;  // this move replaces the held one entirely
+        body_->SetTransform(ToB2(position), angle);
+        return;
+    }
+    heldPosition_ = position;
+    heldAngle_ = angle;
+    poseHeld_ = true;
+    // Box2D's SetTransform also asks the next step to look for new contacts; the world does
+    // that for the held moves before it steps.
+    if (world_) world_->heldMove_ = this;
+}
+
+Vec2 RigidBody::PosePosition() const { return poseHeld_ ? heldPosition_ : ToVec2(body_->GetPosition()); }
+float RigidBody::PoseAngle() const { return poseHeld_ ? heldAngle_ : body_->GetAngle(); }
+
+void RigidBody::FlushPose() const {
+    if (!poseHeld_) return;
+    poseHeld_ = false;
+    body_->SetTransform(ToB2(heldPosition_), heldAngle_);
+}
+
+Vec2 RigidBody::PoseWorldCenter() const {
+    // Box2D's centre is rotation times the zero local centre (a signed zero) plus the
+    // position: the position itself unless a coordinate is zero, where the zero's sign
+    // would depend on the rotation.
+    if (poseHeld_ && heldPosition_.x != 0.0f && heldPosition_.y != 0.0f && std::isfinite(heldAngle_))
+        return heldPosition_;
+    FlushPose();
+    return ToVec2(body_->GetWorldCenter());
+}
+
 Vec3 RigidBody::Position() const {
     if (!body_) return transform().Position();
-    b2Vec2 p = body_->GetPosition();
+    Vec2 p = PosePosition();
     return {p.x, p.y, z_};
 }
 
 void RigidBody::SetPosition(Vec3 position) {
     Transform& tr = transform();
     if (body_) {
-        body_->SetTransform(ToB2(position), body_->GetAngle());
+        MovePose(Vec2(position), PoseAngle());
         z_ = position.z;
         tr.SetPosition(position);
         writtenVersion_ = tr.Version();
@@ -52,7 +92,7 @@ void RigidBody::SetPosition(Vec3 position) {
     }
 }
 
-Quat RigidBody::Rotation() const { return body_ ? QuatOfAngle(body_->GetAngle()) : transform().Rotation(); }
+Quat RigidBody::Rotation() const { return body_ ? QuatOfAngle(PoseAngle()) : transform().Rotation(); }
 
 Quat RigidBody::QuatOfAngle(float radians) const {
     const uint32_t bits = std::bit_cast<uint32_t>(radians);
@@ -74,13 +114,25 @@ float RigidBody::AngleOfQuat(const Quat& q) const {
     }
     return angleMemo_;
 }
-float RigidBody::AngleRadians() const { return body_ ? body_->GetAngle() : ZRadians(transform().Rotation()); }
+void RigidBody::CosSinOf(float radians, float& c, float& s) const {
+    const uint32_t bits = std::bit_cast<uint32_t>(radians);
+    if (!cosSinMemoValid_ || bits != cosSinMemoAngle_) {
+        cosMemo_ = std::cos(radians);
+        sinMemo_ = std::sin(radians);
+        cosSinMemoAngle_ = bits;
+        cosSinMemoValid_ = true;
+    }
+    c = cosMemo_;
+    s = sinMemo_;
+}
+
+float RigidBody::AngleRadians() const { return body_ ? PoseAngle() : ZRadians(transform().Rotation()); }
 
 void RigidBody::SetRotation(Quat rotation) {
     Transform& tr = transform();
     if (body_) {
         float a = AngleOfQuat(rotation);
-        body_->SetTransform(body_->GetPosition(), a);
+        MovePose(PosePosition(), a);
         tr.SetRotation(QuatOfAngle(a));
         writtenVersion_ = tr.Version();
         SnapPoses();
@@ -88,6 +140,24 @@ void RigidBody::SetRotation(Quat rotation) {
     } else {
         tr.SetRotation(rotation);
     }
+}
+
+void RigidBody::SetPositionAndRotation(Vec3 position, Quat rotation) {
+    // Box2D moves a body's fixture proxies on every SetTransform, and two moves can leave the
+    // tree other than one would; only a body without fixtures may skip the first.
+    if (!body_ || body_->GetFixtureList()) {
+        SetPosition(position);
+        SetRotation(rotation);
+        return;
+    }
+    Transform& tr = transform();
+    float a = AngleOfQuat(rotation);
+    MovePose(Vec2(position), a);
+    z_ = position.z;
+    tr.SetPositionAndRotation(position, QuatOfAngle(a));
+    writtenVersion_ = tr.Version();
+    SnapPoses();
+    teleportPending_ = true;
 }
 
 void RigidBody::SetMass(float mass) {
@@ -148,11 +218,9 @@ void RigidBody::ApplyMassData() {
     for (; massSumCount_ < colliders_.size(); ++massSumCount_) {
         Collider* c = colliders_[massSumCount_];
         if (!c->fixture_) continue;
-        b2MassData md;
-        c->fixture_->GetShape()->ComputeMass(&md, 1.0f);
-        massSumArea_ += md.mass;
-        massSumCentroid_ += ToVec2(md.center) * md.mass;
-        massSumInertia_ += md.I;
+        massSumArea_ += c->unitArea_;
+        massSumCentroid_ += c->unitCentroid_ * c->unitArea_;
+        massSumInertia_ += c->unitInertia_;
     }
     float area = massSumArea_;
     Vec2 centroid = massSumCentroid_;
@@ -173,12 +241,13 @@ void RigidBody::ApplyMassData() {
     md.mass = mass_;
     md.center = ToB2(com);
     md.I = aboutCom + mass_ * glm::dot(com, com);
+    FlushPose();  // Box2D places the centre from the body's transform
     body_->SetMassData(&md);
 }
 
 Vec3 RigidBody::WorldCenterOfMass() const {
     if (!body_) return transform().TransformPoint(CenterOfMass());
-    b2Vec2 c = body_->GetWorldCenter();
+    Vec2 c = PoseWorldCenter();
     return {c.x, c.y, z_};
 }
 
@@ -207,6 +276,7 @@ void RigidBody::SetAngularVelocity(Vec3 w) {
 }
 Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
     if (!body_) return LinearVelocity();
+    FlushPose();
     b2Vec2 v = body_->GetLinearVelocityFromWorldPoint(ToB2(worldPoint));
     return {v.x, v.y, 0.0f};
 }
@@ -225,7 +295,7 @@ void RigidBody::AddForce(Vec3 force, ForceMode mode) {
 void RigidBody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
     if (!InWorld() || kinematic_) return;
     Vec2 f(force);
-    Vec2 r = Vec2(worldPoint) - ToVec2(body_->GetWorldCenter());
+    Vec2 r = Vec2(worldPoint) - PoseWorldCenter();
     float invI = freezeRotation_ ? 0.0f : 1.0f / std::max(SolverInertia(), MinInertia);
     switch (mode) {
         case ForceMode::Force:
@@ -273,6 +343,7 @@ void RigidBody::SetKinematic(bool kinematic) {
     if (kinematic_ == kinematic) return;
     kinematic_ = kinematic;
     if (!body_) return;
+    FlushPose();
     body_->SetType(kinematic ? b2_kinematicBody : b2_dynamicBody);
     ApplyMassData();
 }
@@ -281,6 +352,7 @@ void RigidBody::SetFreezeRotation(bool freeze) {
     if (freezeRotation_ == freeze) return;
     freezeRotation_ = freeze;
     if (!body_) return;
+    FlushPose();
     body_->SetFixedRotation(freeze);
     ApplyMassData();
 }

@@ -23,6 +23,9 @@ public:
     void SetPosition(Vec3 position);
     Quat Rotation() const;
     void SetRotation(Quat rotation);
+    // SetPosition, then SetRotation, with the same result; a body without colliders moves
+    // once instead of twice.
+    void SetPositionAndRotation(Vec3 position, Quat rotation);
     float AngleRadians() const;
 
     // Mass, centre of mass (local to the body's object) and inertia are explicit once set.
@@ -101,7 +104,23 @@ private:
     // both several times a step, mostly with the same value. Exactly the plain results.
     Quat QuatOfAngle(float radians) const;
     float AngleOfQuat(const Quat& q) const;
+    // std::cos and std::sin of the angle, remembered for the last angle (a body that does not
+    // turn asks for the same one every step).
+    void CosSinOf(float radians, float& c, float& s) const;
     bool InWorld() const { return body_ != nullptr && registered_; }
+
+    // A body without fixtures is invisible to Box2D's step, contacts and queries, so a new
+    // pose for it is held here and reaches the b2Body only when Box2D is about to read it
+    // (FlushPose): the same SetTransform, only later. Held only while the local centre is the
+    // origin, so that the world centre is the position itself (exactly, when no coordinate
+    // is zero).
+    bool CanHoldPose() const;
+    void MovePose(Vec2 position, float angle);
+    Vec2 PosePosition() const;
+    float PoseAngle() const;
+    void FlushPose() const;
+    // The world centre of mass as Box2D has it (flushing a held pose when it has to).
+    Vec2 PoseWorldCenter() const;
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
@@ -145,6 +164,12 @@ private:
     mutable bool angleMemoValid_ = false;
     mutable std::array<uint32_t, 4> angleMemoQuat_{};
     mutable float angleMemo_ = 0.0f;
+    mutable bool poseHeld_ = false;
+    Vec2 heldPosition_{0.0f};
+    float heldAngle_ = 0.0f;
+    mutable bool cosSinMemoValid_ = false;
+    mutable uint32_t cosSinMemoAngle_ = 0;
+    mutable float cosMemo_ = 1.0f, sinMemo_ = 0.0f;
 };
 
 }  // namespace Tessaron::Engine

@@ -288,6 +288,35 @@ TEST_F(PhysicsTest, ColliderlessBodyIsNotSlowedByBox2DsTravelCap) {
     EXPECT_LT(boxed->Position().x, 130.0f * Dt * 5 - 1.0f);
 }
 
+// A collider-less body's moves are kept from Box2D until it needs them; a collider joining
+// the body must land where the layer says the body is, also on an axis, where Box2D's centre
+// of mass is a signed zero away from the position.
+TEST_F(PhysicsTest, ColliderJoiningAFreeBodyLandsWhereTheBodyWasMoved) {
+    for (Vec3 start : {Vec3(3, 2, 0), Vec3(0, 4, 0)}) {
+        RigidBody* rb = MakeBody("Free", start);
+        rb->SetLinearVelocity(Vec3(start.x == 0.0f ? 0.0f : 5.0f, -1.0f, 0.0f));
+        rb->SetAngularVelocity(Vec3(0, 0, 1));
+        for (int i = 0; i < 3; ++i) world->Step(Dt);
+        rb->SetRotation(QuatFromZ(40));
+        world->Step(Dt);
+        rb->SetPosition(rb->Position() + Vec3(0, 1, 0));
+        const Vec3 at = rb->Position();
+        EXPECT_EQ(rb->WorldCenterOfMass(), at);
+        EXPECT_NEAR(at.y, start.y - 4.0f * Dt + 1.0f, 1e-5f);
+
+        auto* box = rb->gameObject().AddComponent<BoxCollider>(Vec3(0.0f), Vec3(1.0f));
+        EXPECT_TRUE(rb->IsSimulatedByBox2D());
+        EXPECT_EQ(rb->Position(), at);
+        std::array<Collider*, 4> found{};
+        ASSERT_EQ(world->OverlapSphere(at, 0.05f, ~0u, found), 1) << "start " << start.x << "," << start.y;
+        EXPECT_EQ(found[0], box);
+        // Turned about 41 degrees, the unit box reaches 0.71 along x, short of this.
+        EXPECT_EQ(world->OverlapSphere(at + Vec3(0.8f, 0, 0), 0.05f, ~0u, found), 0);
+        EXPECT_NEAR(ZAngleOf(rb->Rotation()), 40.0f + Dt * Mathf::Rad2Deg, 1e-3f);  // one step's spin
+        Object::DestroyImmediate(&rb->gameObject());
+    }
+}
+
 TEST_F(PhysicsTest, ForcesActAlikeOnFreeAndSimulatedBodies) {
     RigidBody* free = MakeBody("Free", Vec3(0), {}, 2.0f);
     RigidBody* boxed = MakeBody("Boxed", Vec3(0, 20, 0), {{0, 0}}, 2.0f);
