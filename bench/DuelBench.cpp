@@ -13,18 +13,9 @@
 
 #include <box2d/box2d.h>
 
-#include "Dynamics/Flight/ShipController.h"
-#include "Dynamics/Flight/ToroidalWrap.h"
-#include "Dynamics/Ship/ShipReactor.h"
-#include "Dynamics/Ship/ShipVoxelBody.h"
-#include "Dynamics/Weapons/BlastField.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
-#include "Dynamics/Weapons/ShipWeapons.h"
-#include "Engine/Core/GameObject.h"
-#include "Engine/Core/Layers.h"
-#include "Engine/Core/Scene.h"
-#include "Engine/Physics/Physics.h"
-#include "VoxelSystem/ShipBlueprint.h"
+#include "Engine/Core/Math.h"
+#include "Support/FullFireDuel.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -35,57 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int ResetEvery = 100;  // steps before the duel is set up afresh, so hulls stay whole
-constexpr float Gap = 14.0f;     // nose to nose, centre to centre
+constexpr float Gap = Testing::FullFireDuel::Gap;
 constexpr float Dt = 0.02f;
-
-// 15 x 10 = 150 blocks: eight guns across the nose, 33 Energy blocks (enough to fire every
-// volley the guns recharge for), crew round the core, a row of thrusters.
-const std::initializer_list<std::string> Warship = {
-    "WHWHWHWHWHWHWHW", "HHHHHHHHHHHHHHH", "HEEEEEEEEEEEEEH", "HEEEEECCCEEEEEH", "HEEEEECRCEEEEEH",
-    "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "HHHHHHHHHHHHHHH", "TTTTTTTTTTTTTTT",
-};
-
-struct Duel {
-    std::unique_ptr<Scene> scene;
-    std::vector<ShipController*> pilots;
-};
-
-Duel SetUpDuel() {
-    Duel duel;
-    duel.scene = Scene::Load(nullptr);
-    BlastField::GetOrCreate();
-    ProjectilePool* pool = ProjectilePool::GetOrCreate();
-    for (int seat = 0; seat < 2; ++seat) {
-        // As the match's ship template makes one: the "Ship" layer, a body, the ship, the wrap.
-        GameObject* go = duel.scene->CreateObject(seat == 0 ? "Ship P1" : "Ship P2");
-        go->SetLayer(Layers::Ship);
-        go->transform().SetPosition(Vec3(seat == 0 ? -Gap * 0.5f : Gap * 0.5f, 0.0f, 0.0f));
-        go->AddComponent<RigidBody>();
-        auto* ship = go->AddComponent<VoxelSystem::ShipVoxelBody>();
-        go->AddComponent<ToroidalWrap>();
-        ship->Build(VoxelSystem::ShipBlueprint::FromRows(go->Name(), Warship)->ToGrid());
-        ship->Body()->SetRotation(glm::angleAxis(seat == 0 ? -Mathf::PI * 0.5f : Mathf::PI * 0.5f, Vec3(0, 0, 1)));
-        duel.pilots.push_back(ship->gameObject().AddComponent<ShipController>());
-        ship->gameObject().AddComponent<ShipWeapons>();
-        ship->gameObject().AddComponent<ShipReactor>();
-    }
-    // The rest of the pool: bolts crossing the arena, as from volleys that missed.
-    ProjectileSpec stray;
-    stray.damage = 4.0f;
-    stray.lifetime = Mathf::Infinity;
-    stray.radius = 0.12f;
-    stray.wrapsArena = true;
-    for (int i = pool->ActiveCount(); i < pool->MaxActive(); ++i) {
-        const float a = static_cast<float>(i) * 0.37f;
-        const Vec3 at(static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 12.0f - 48.0f, 0.0f);
-        pool->Fire(nullptr, at, Vec3(std::cos(a), std::sin(a), 0.0f) * 40.0f, stray);
-    }
-    return duel;
-}
-
-void FireEverything(Duel& duel) {
-    for (ShipController* pilot : duel.pilots) pilot->SetInput(ShipInput{0.0f, 0.0f, true, false, false});
-}
 
 // The two hulls alone, as raw Box2D bodies of 150 boxes each.
 std::unique_ptr<b2World> RawHulls() {
@@ -126,19 +68,19 @@ double RawBox2DSecondsPerStep(int steps) {
 }
 
 void DuelStep(benchmark::State& state) {
-    Duel duel = SetUpDuel();
+    Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp();
     double seconds = 0.0;
     double liveSum = 0.0;
     int64_t steps = 0;
     for (auto _ : state) {
-        FireEverything(duel);
+        duel.FireEverything();
         const auto start = Clock::now();
         duel.scene->RunFixedStep();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         liveSum += ProjectilePool::Instance()->ActiveCount();
         if (++steps % ResetEvery == 0) {
             state.PauseTiming();
-            duel = SetUpDuel();
+            duel = Testing::FullFireDuel::SetUp();
             state.ResumeTiming();
         }
     }
