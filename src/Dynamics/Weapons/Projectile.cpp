@@ -110,8 +110,10 @@ bool Projectile::LeavingArena(Vec3 p, Vec3 v, Vec2 half) {
            (p.y < -half.y && v.y < 0.0f);
 }
 
+bool Projectile::HasHeading(Vec3 velocity) { return !(velocity.x * velocity.x + velocity.y * velocity.y < 1e-6f); }
+
 Quat Projectile::FacingFor(Vec3 velocity, Quat fallback) {
-    if (velocity.x * velocity.x + velocity.y * velocity.y < 1e-6f) return fallback;
+    if (!HasHeading(velocity)) return fallback;
     return glm::angleAxis(std::atan2(-velocity.x, velocity.y), Vec3(0.0f, 0.0f, 1.0f));
 }
 
@@ -329,7 +331,7 @@ void Projectile::FixedUpdate() {
 // last answer is kept for the same velocity (it is a function of the velocity alone).
 Quat Projectile::Facing() {
     const Vec3 v = body->LinearVelocity();
-    if (v.x * v.x + v.y * v.y < 1e-6f) return body->Rotation();
+    if (!HasHeading(v)) return body->Rotation();
     const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
     if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
         facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));

@@ -107,6 +107,8 @@ public:
     // The rotation that points the bolt's local +y along the velocity; the fallback when the
     // velocity is too small to give a heading.
     static Engine::Quat FacingFor(Engine::Vec3 velocity, Engine::Quat fallback);
+    // Fast enough in the plane for its velocity to give a facing.
+    static bool HasHeading(Engine::Vec3 velocity);
 
     // How the flights ended over the whole run (read by the test modes).
     static int EndedOffView();
