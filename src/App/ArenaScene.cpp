@@ -99,7 +99,6 @@ void AddCamera(Scene& scene) {
 
 }  // namespace
 
-void ArenaScene::Build(Scene& scene) { Build(scene, ArenaSceneOptions{}); }
 
 // The match is made last, so its first round finds the planet and the wreckage pool awake.
 void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {

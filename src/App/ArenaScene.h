@@ -21,7 +21,6 @@ struct ArenaSceneOptions {
 
 struct ArenaScene {
     ArenaScene() = delete;
-    static void Build(Engine::Scene& scene);
     static void Build(Engine::Scene& scene, const ArenaSceneOptions& options);
     static std::function<void(Engine::Scene&)> With(ArenaSceneOptions options);
 };

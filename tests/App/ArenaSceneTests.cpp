@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "Dynamics/Planet/PlanetBody.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
@@ -114,6 +115,44 @@ TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
             }
         EXPECT_GT(trimPixels, 50) << ship->gameObject().Name();
         EXPECT_GT(hullPixels, 200) << ship->gameObject().Name();
+    }
+}
+
+// After a round ends the next one starts round a new planet with both ships back on their start
+// orbits, the winner carried with its damage.
+TEST_F(ArenaSceneTest, TheNextRoundStartsRoundANewPlanet) {
+    if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    scene = Scene::Load(App::ArenaScene::With({}));
+    scene->RunFrame(0.02f);
+    Core::MatchManager* match = Core::MatchManager::Instance();
+    ASSERT_EQ(match->State(), Core::MatchState::Running);
+    const Dynamics::PlanetType first = match->CurrentPlanet();
+    auto ships = AppTesting::SeatShips(*scene);
+    ships[1]->Kill();
+    for (int i = 0; i < 155; ++i) scene->RunFrame(0.02f);  // the round's end and its reset delay
+    ASSERT_EQ(match->RoundNumber(), 2);
+    for (int i = 0; i < 30; ++i) scene->RunFrame(0.02f);   // settled on the start orbits
+    EXPECT_NE(match->CurrentPlanet().archetype, first.archetype);
+    EXPECT_EQ(Dynamics::PlanetBody::Instance()->Type().archetype, match->CurrentPlanet().archetype);
+    ships = AppTesting::SeatShips(*scene);
+    ASSERT_TRUE(ships[0] && ships[1]);
+    const Vec2 centre(Dynamics::GravityWell::Instance()->Center());
+    for (int seat = 0; seat < 2; ++seat) {
+        auto* hold = ships[seat]->GetComponent<Dynamics::StartOrbitHold>();
+        EXPECT_TRUE(hold->Holding());
+        EXPECT_NEAR(glm::length(Vec2(ships[seat]->transform().Position()) - centre), hold->Radius(), 0.5f);
+    }
+    Image img = ScreenCapture::ReadScreen();
+    img.WritePng("arena_next_round.png");
+    Camera* cam = scene->FindObjectOfType<Camera>();
+    const Color background = cam->BackgroundColor();
+    for (auto* ship : ships) {
+        Vec3 p = cam->WorldToScreenPoint(ship->transform().Position());
+        int hits = 0;
+        for (int dy = -12; dy <= 12; dy += 3)
+            for (int dx = -12; dx <= 12; dx += 3)
+                if (Diff(img.AtBottomUp(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy), background) > 0.1f) ++hits;
+        EXPECT_GT(hits, 10) << ship->gameObject().Name();
     }
 }
 
