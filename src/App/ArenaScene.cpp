@@ -86,6 +86,11 @@ void AddMatch(Scene& scene, const ArenaSceneOptions& options) {
         match->SetAiControlled(seat, seat < static_cast<int>(options.computerSeats.size()) &&
                                          options.computerSeats[static_cast<size_t>(seat)]);
     }
+    // With no Shipyard to visit between sets, the next set starts at once on the grown budgets.
+    match->OnSetCompleted.Subscribe([match](int) {
+        for (int seat = 0; seat < match->PlayerCount(); ++seat) SetStartingPick(*match, seat);
+        match->StartMatch();
+    });
 }
 
 void AddCamera(Scene& scene) {

@@ -22,14 +22,13 @@ namespace {
 struct SetRecord {
     std::vector<int> winners;
     std::vector<int> planets;
-    std::vector<int> blocksLeft;  // each round's winner, as it ended the round
+    std::vector<int> blocksLeft;  // of each round's winner, as it ended the round
     int sets = 0;
-    int credits = 0;
     float gameSeconds = 0.0f;
 };
 
-// Plays from the scene's start to the end of the first set, or gives up after the limit.
-SetRecord PlayOneSet(int32_t seed, float limitSeconds) {
+// Plays from the scene's start to the end of the second set, or gives up after the limit.
+SetRecord PlayTwoSets(int32_t seed, float limitSeconds) {
     App::ArenaSceneOptions options;
     options.computerSeats = {true, true};
     options.difficulty = Dynamics::AiDifficulty::Hard;
@@ -45,22 +44,21 @@ SetRecord PlayOneSet(int32_t seed, float limitSeconds) {
     });
     match->OnSetCompleted.Subscribe([&](int sets) { record.sets = sets; });
     const int frames = static_cast<int>(limitSeconds / 0.02f);
-    for (int i = 0; i < frames && record.sets == 0; ++i) scene->RunFrame(0.02f);
-    record.credits = match->Progression().GetCredits(0);
+    for (int i = 0; i < frames && record.sets < 2; ++i) scene->RunFrame(0.02f);
     record.gameSeconds = Time::GameTime();
     scene.reset();
     Assets::Clear();
     return record;
 }
 
-TEST(MatchPlay, TwoComputerPilotsPlayASetToItsEndTheSameWayTwice) {
+TEST(MatchPlay, TwoComputerPilotsPlaySetAfterSetTheSameWayTwice) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
-    const SetRecord first = PlayOneSet(20261229, 900.0f);
-    ASSERT_EQ(first.sets, 1) << "the set ended within the limit (" << first.gameSeconds << " s)";
-    ASSERT_EQ(first.winners.size(), 3u);
+    const SetRecord first = PlayTwoSets(20261229, 900.0f);
+    ASSERT_EQ(first.sets, 2) << "two sets ended within the limit (" << first.gameSeconds << " s)";
+    ASSERT_EQ(first.winners.size(), 6u) << "three rounds a set, the second set started by itself";
     for (size_t i = 1; i < first.planets.size(); ++i) EXPECT_NE(first.planets[i], first.planets[i - 1]);
 
-    const SetRecord again = PlayOneSet(20261229, 900.0f);
+    const SetRecord again = PlayTwoSets(20261229, 900.0f);
     EXPECT_EQ(again.winners, first.winners);
     EXPECT_EQ(again.planets, first.planets);
     EXPECT_EQ(again.blocksLeft, first.blocksLeft);
