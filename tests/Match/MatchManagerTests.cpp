@@ -250,13 +250,14 @@ TEST_F(MatchFlow, SurvivorsAreNamedForTheirDesignAndFlyTheirRescuedCrew) {
                 }
         ASSERT_GE(free.x, 0);
         grid->Set(free, VoxelType::SlaveCrew);
+        const int blocks = grid->Count();  // the ship goes with the set's end
         Ship(1)->Kill();
         RunSeconds(3.1f);
         const VoxelSystem::ShipBlueprint* survivor = match->GetSurvivor(0);
         ASSERT_NE(survivor, nullptr);
         EXPECT_EQ(survivor->Name, c.expected);
         EXPECT_EQ(survivor->CountOf(VoxelType::SlaveCrew), 0);
-        EXPECT_EQ(survivor->Count(), grid->Count());
+        EXPECT_EQ(survivor->Count(), blocks);
     }
 }
 
