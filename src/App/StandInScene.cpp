@@ -1,5 +1,7 @@
 #include "App/StandInScene.h"
 
+#include "App/EffectsSetup.h"
+
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -117,6 +119,7 @@ void StandInScene::Build(Scene& scene) {
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     AddShip(scene, 0, {-30, 8, 0}, -90.0f);
     AddShip(scene, 1, {30, -8, 0}, 90.0f);
+    EffectsSetup::Add(scene);
 }
 
 }  // namespace Tessaron::App
