@@ -434,7 +434,11 @@ void PlanetBody::Update() {
     if (GameObject* pivot = jetPivot_.Get(); pivot && pivot->ActiveSelf()) {
         jetSpin += Time::DeltaTime() * 150.0f;
         const float tilt = std::sin(Time::GameTime() * 1.7f) * 18.0f;
-        pivot->transform().SetPositionAndRotation(Position(), glm::quat(glm::radians(Vec3(tilt, 0.0f, jetSpin))));
+        // Euler angles (tilt, 0, spin) turned z first, then x: the beam sweeps round the plane,
+        // nodding in and out of it.
+        const Quat q = glm::angleAxis(tilt * Mathf::Deg2Rad, Vec3(1.0f, 0.0f, 0.0f)) *
+                       glm::angleAxis(jetSpin * Mathf::Deg2Rad, Vec3(0.0f, 0.0f, 1.0f));
+        pivot->transform().SetPositionAndRotation(Position(), q);
     }
     if (GameObject* go = embersObject_.Get()) {
         const Vec3 d = go->transform().Position() - Position();

@@ -126,8 +126,8 @@ void main() {
     // A flare's glow: brightest round the struck point, spilling along the limb.
     if (_FlareGlow > 0.0 && dot(_FlareDir.xyz, _FlareDir.xyz) > 0.25) {
         float towards = max(dot(dir, normalize(_FlareDir.xyz)), 0.0);
-        float spot = pow(towards, 6.0) + 0.35 * pow(towards, 2.0) * limb;
-        rgb += _FlareColor.rgb * spot * _FlareGlow;
+        float spot = pow(towards, 16.0) + 0.25 * pow(towards, 4.0) * limb;
+        rgb += _FlareColor.rgb * spot * _FlareGlow * 0.3;
     }
     fragColor = vec4(rgb, 1.0);
 }

@@ -131,7 +131,7 @@ Shader* RegisterNeonRingShader() {
     if (Shader* existing = Shader::Find(NeonRingShaderName)) return existing;
     ShaderDesc d = EffectShaderDesc(NeonRingShaderName, NeonRingFragment, BlendMode::Additive);
     d.vertexSource = EffectVertex;
-    d.properties = {{"_Intensity", PropertyType::Float, F(2.2f), false}};
+    d.properties = {{"_Intensity", PropertyType::Float, F(1.3f), false}};
     return Shader::Register(std::move(d));
 }
 
