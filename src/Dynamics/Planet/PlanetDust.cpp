@@ -40,25 +40,56 @@ void PlanetDust::Restyle(float speedScale, const std::vector<Color>& newTints, f
     innerRadius = std::max(inner, 0.5f);
 }
 
-Vec3 PlanetDust::OrbitPoint(uint32_t seed, float time, float& depthSign) const {
-    const PlanetRing* r = ring.Get();
+namespace {
+// One grain's orbit, decided by its seed: the ellipse it runs on and how its angle moves.
+struct Orbit {
+    float radius, flat, cosTilt, sinTilt, phase, rate;
+    Vec3 At(float time, float& depthSign) const {
+        const float angle = phase + rate * time;
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float px = radius * c, py = radius * flat * s;
+        depthSign = s > 0.0f ? 1.0f : -1.0f;
+        return {cosTilt * px - sinTilt * py, sinTilt * px + cosTilt * py, depthSign * Depth};
+    }
+};
+
+struct Family {
+    float flat = 1.0f, cosTilt = 1.0f, sinTilt = 0.0f;
+};
+}  // namespace
+
+// The orbit of a seed with the ring's two families' tilts turned into cosines and sines once.
+static Orbit OrbitOf(const PlanetDust& dust, const PlanetRing* r, const Family& first, const Family& second,
+                     uint32_t seed) {
     const int lineCount = r ? r->LineCount() : 0;
     const float reach = r ? r->Reach() : 0.0f;
     float radius;
-    if (lineCount == 0 || Hash(seed, 4) < 0.18f) {
-        radius = innerRadius + (reach + 0.4f - innerRadius) * Mathf::Clamp01(Hash(seed, 3));
+    if (lineCount == 0 || PlanetDust::Hash(seed, 4) < 0.18f) {
+        radius = dust.InnerRadius() + (reach + 0.4f - dust.InnerRadius()) * Mathf::Clamp01(PlanetDust::Hash(seed, 3));
     } else {
-        const int line = std::min(static_cast<int>(std::floor(Hash(seed, 3) * static_cast<float>(lineCount))), lineCount - 1);
-        radius = r->RadiusOf(line) + (Hash(seed, 6) + Hash(seed, 7) - 1.0f) * bandSpread * 2.0f;
+        const int line =
+            std::min(static_cast<int>(std::floor(PlanetDust::Hash(seed, 3) * static_cast<float>(lineCount))), lineCount - 1);
+        radius = r->RadiusOf(line) + (PlanetDust::Hash(seed, 6) + PlanetDust::Hash(seed, 7) - 1.0f) * dust.bandSpread * 2.0f;
     }
-    const bool secondary = Hash(seed, 5) < secondaryShare;
-    const float tilt = r ? (secondary ? r->SecondaryTilt() : r->Tilt()) : 0.0f;
-    const float flat = r ? (secondary ? r->SecondaryFlatten() : r->Flatten()) : 1.0f;
-    const float rate = std::pow(5.0f / std::max(radius, 1.0f), 1.5f) * orbitSpeed;
-    const float angle = Hash(seed, 1) * TwoPi + (Hash(seed, 2) * 0.2f + 0.9f) * rate * time;
-    const Vec2 p = PlanetRing::EllipsePoint(radius, flat, tilt, angle);
-    depthSign = std::sin(angle) > 0.0f ? 1.0f : -1.0f;
-    return {p.x, p.y, depthSign * Depth};
+    const Family& f = PlanetDust::Hash(seed, 5) < dust.secondaryShare ? second : first;
+    // (5 / max(r, 1)) raised to 1.5.
+    const float k = 5.0f / std::max(radius, 1.0f);
+    const float rate = k * std::sqrt(k) * dust.OrbitSpeed();
+    return {radius, f.flat, f.cosTilt, f.sinTilt, PlanetDust::Hash(seed, 1) * TwoPi,
+            (PlanetDust::Hash(seed, 2) * 0.2f + 0.9f) * rate};
+}
+
+static void Families(const PlanetRing* r, Family& first, Family& second) {
+    if (!r) return;
+    const float t1 = r->Tilt() * Mathf::Deg2Rad, t2 = r->SecondaryTilt() * Mathf::Deg2Rad;
+    first = {r->Flatten(), std::cos(t1), std::sin(t1)};
+    second = {r->SecondaryFlatten(), std::cos(t2), std::sin(t2)};
+}
+
+Vec3 PlanetDust::OrbitPoint(uint32_t seed, float time, float& depthSign) const {
+    Family first, second;
+    Families(ring.Get(), first, second);
+    return OrbitOf(*this, ring.Get(), first, second, seed).At(time, depthSign);
 }
 
 Color PlanetDust::TintFor(uint32_t seed) const {
@@ -170,11 +201,14 @@ void PlanetDust::Step() {
     GatherWakes();
     disturbed = 0;
     const float damping = std::exp(-returnDamping * dt);
+    Family first, second;
+    Families(ring.Get(), first, second);
     for (int i = 0; i < n; ++i) {
         Particle& p = buffer[static_cast<size_t>(i)];
         const uint32_t seed = p.randomSeed;
+        const Orbit orbit = OrbitOf(*this, ring.Get(), first, second, seed);
         float sign = 1.0f;
-        const Vec3 slot = OrbitPoint(seed, now, sign);
+        const Vec3 slot = orbit.At(now, sign);
         const Vec2 home(planet.x + slot.x, planet.y + slot.y);
         Vec2 velocity(0.0f);
         Vec2 position = home;
@@ -184,7 +218,7 @@ void PlanetDust::Step() {
             // newborn, or no time: on its slot at rest
         } else {
             float lastSign = 1.0f;
-            const Vec3 was = OrbitPoint(seed, lastTime, lastSign);
+            const Vec3 was = orbit.At(lastTime, lastSign);
             const Vec2 offset(p.position.x - (planet.x + was.x), p.position.y - (planet.y + was.y));
             Vec2 a(p.velocity.x, p.velocity.y);
             for (int k = 0; k < wakeCount; ++k) a += WakeAcceleration(wakes[static_cast<size_t>(k)], Vec2(p.position), dt);

@@ -217,8 +217,10 @@ void ParticleSystem::Simulate(float dt) {
     const float f = noise.frequency;
     const float tt = noiseTime_ * f;
     size_t kept = 0;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle p = particles_[i];
+    const size_t n = particles_.size();
+    Particle* data = particles_.data();
+    for (size_t i = 0; i < n; ++i) {
+        Particle& p = data[i];
         p.remainingLifetime -= dt;
         if (p.remainingLifetime <= 0.0f) continue;
         p.position += p.velocity * dt;
@@ -227,7 +229,8 @@ void ParticleSystem::Simulate(float dt) {
             const float ny = PerlinNoise(p.position.x * f + 31.7f, p.position.y * f + tt) * 2.0f - 1.0f;
             p.position += Vec3(nx, ny, 0.0f) * (noise.strength * dt);
         }
-        particles_[kept++] = p;
+        if (kept != i) data[kept] = p;
+        ++kept;
     }
     particles_.resize(kept);
 }
@@ -242,15 +245,29 @@ Mesh* ParticleSystem::BuildBatch() {
     const Mat4 toWorld = local ? RenderMatrixOf(gameObject()) : Mat4(1.0f);
     std::span<Vec3> verts = mesh->ResizeVertices(n * 4);
     colors_.resize(n * 4);
+    // Size and colour over life are sampled from tables of LifeSteps + 1 entries, blended
+    // linearly: exact for keys on the table's steps, within a 256th of the way elsewhere.
+    const bool sizing = sizeOverLifetimeEnabled, colouring = colorOverLifetimeEnabled;
+    for (int k = 0; k <= LifeSteps; ++k) {
+        const float t = static_cast<float>(k) / LifeSteps;
+        if (sizing) sizeTable_[static_cast<size_t>(k)] = sizeOverLifetime.Evaluate(t);
+        if (colouring) colorTable_[static_cast<size_t>(k)] = colorOverLifetime.Evaluate(t);
+    }
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (size_t i = 0; i < n; ++i) {
         const Particle& p = particles_[i];
         const float life = p.startLifetime > 0.0f ? Mathf::Clamp01(1.0f - p.remainingLifetime / p.startLifetime) : 1.0f;
-        const float size = p.startSize * (sizeOverLifetimeEnabled ? sizeOverLifetime.Evaluate(life) : 1.0f);
+        const float at01 = life * LifeSteps;
+        const int k0 = std::min(static_cast<int>(at01), LifeSteps - 1);
+        const float w = at01 - static_cast<float>(k0);
+        float size = p.startSize;
+        if (sizing) size *= sizeTable_[static_cast<size_t>(k0)] + (sizeTable_[static_cast<size_t>(k0 + 1)] - sizeTable_[static_cast<size_t>(k0)]) * w;
         Color c = p.startColor.ToColor();
-        if (colorOverLifetimeEnabled) {
-            const Color k = colorOverLifetime.Evaluate(life);
-            c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+        if (colouring) {
+            const Color& a = colorTable_[static_cast<size_t>(k0)];
+            const Color& b = colorTable_[static_cast<size_t>(k0 + 1)];
+            c = {c.r * (a.r + (b.r - a.r) * w), c.g * (a.g + (b.g - a.g) * w), c.b * (a.b + (b.b - a.b) * w),
+                 c.a * (a.a + (b.a - a.a) * w)};
         }
         const Vec3 at = local ? Vec3(toWorld * Vec4(p.position, 1.0f)) : p.position;
         const float h = size * 0.5f;

@@ -207,6 +207,9 @@ private:
     std::vector<Color> colors_;
     std::vector<Vec2> uvs_;
     size_t trianglesWritten_ = 0;
+    static constexpr int LifeSteps = 256;
+    std::array<float, LifeSteps + 1> sizeTable_{};
+    std::array<Color, LifeSteps + 1> colorTable_{};
 };
 
 }  // namespace Tessaron::Engine
