@@ -1,5 +1,5 @@
 #pragma once
-// The game's effect shaders that the Parts name and leave to the implementer:
+// The game's own effect shaders, which the effects find by name:
 //
 //   "Tessaron/Spark"      particle sparks, grains, jets and embers: each billboard a soft
 //                         round dot of its vertex colour (alpha fades it), added onto the
@@ -18,7 +18,7 @@
 // The ring and the dust put the far half of each ellipse at z 3.2 (behind the planet) and the
 // near half at z -3.2. The planet is a sphere whose front reaches far nearer the camera than
 // that, so the spark and ring shaders draw anything at z -1 or nearer at the front of the
-// depth range: the near half then reads in front of the planet, as the Parts mean it to.
+// depth range: the near half then reads in front of the planet, as it is meant to.
 namespace Tessaron::Engine {
 class Shader;
 }

@@ -73,7 +73,7 @@ TEST_F(PlanetRingTest, BuildsItsMeshesFromTheDefaultLines) {
     EXPECT_NEAR(ring->Renderer()->transform().LossyScale().x, 1.0f, 1e-5f);
     EXPECT_EQ(ring->MoteRenderer()->gameObject().Name(), "RingMotes");
     EXPECT_EQ(ring->RingMaterial()->Name(), "NeonRing_Runtime");
-    // Far half at 3.2, near half at -3.2; dash coordinates and the second set as the Part says.
+    // Far half at 3.2, near half at -3.2; dash coordinates and the second uv set as the shader reads them.
     const Mesh& m = *ring->LineMesh();
     for (int j = 0; j < 96; ++j) {
         const float mid = 2.0f * Mathf::PI * (static_cast<float>(j) + 0.5f) / 96.0f;
