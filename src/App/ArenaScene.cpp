@@ -1,5 +1,7 @@
 #include "App/ArenaScene.h"
 
+#include "App/EffectsSetup.h"
+
 #include <memory>
 
 #include "Dynamics/Flight/ToroidalWrap.h"
@@ -110,6 +112,7 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     AddCamera(scene);
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
+    EffectsSetup::Add(scene);
     AddMatch(scene, options);
 }
 
