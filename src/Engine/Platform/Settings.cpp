@@ -1,6 +1,5 @@
 #include "Engine/Platform/Settings.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Platform/Files.h"
 #include "Engine/Platform/Paths.h"
 
 namespace fs = std::filesystem;
@@ -133,19 +133,6 @@ const json* Find(std::string_view key) {
     return it == d.end() ? nullptr : &*it;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 fs::path Settings::FilePath() {
@@ -223,32 +210,9 @@ bool Settings::Save() {
     // Invalid UTF-8 in a stored string is written as U+FFFD rather than failing the save.
     std::string text = data.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 
-    fs::path tmp = file;
-    tmp += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
-    auto fail = [&](const std::string& what) {
-        Log::Warning("Could not save settings to " + file.string() + ": " + what);
-        ::unlink(tmp.c_str());
+    if (auto error = Files::WriteTextAtomically(file, text)) {
+        Log::Warning("Could not save settings to " + file.string() + ": " + *error);
         return false;
-    };
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create " + tmp.string() + " (" + ErrnoText() + ")");
-    if (!WriteAll(fd, text)) {
-        std::string why = ErrnoText();
-        ::close(fd);
-        return fail("write failed (" + why + ")");
-    }
-    if (::fsync(fd) != 0) {
-        std::string why = ErrnoText();
-        ::close(fd);
-        return fail("fsync failed (" + why + ")");
-    }
-    if (::close(fd) != 0) return fail("close failed (" + ErrnoText() + ")");
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail("rename failed (" + ErrnoText() + ")");
-    // Make the rename itself durable; the data is already safe either way.
-    int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
     }
     return true;
 }

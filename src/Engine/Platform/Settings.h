@@ -12,9 +12,9 @@
 // "settings.json.damaged-<n>" (the lowest n not taken); if even the rename fails, Save
 // refuses to write so the file is never overwritten.
 //
-// Save writes "settings.json.tmp-<pid>" in the same folder, flushes and fsyncs it and
-// renames it over "settings.json" (then fsyncs the folder), so an interrupted save
-// leaves the previous file whole. Nothing is written until Save is called.
+// Save writes through Files::WriteTextAtomically ("settings.json.tmp-<pid>" in the same
+// folder, fsynced and renamed over "settings.json"), so an interrupted save leaves the
+// previous file whole. Nothing is written until Save is called.
 //
 // Types are kept: GetInt of a float key (or GetFloat of an int key) returns the default.
 // Main thread only, like the rest of the engine's static state.

@@ -32,5 +32,10 @@ bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b);
 // U+1680, U+2000..U+200A, U+2028, U+2029, U+202F, U+205F and U+3000. The inner text is
 // returned byte for byte.
 std::string Trim(std::string_view text);
+// A UTF-16 code unit that is a Unicode letter (Lu, Ll, Lt, Lm, Lo) or decimal digit (Nd),
+// from a table built into the game (TextLetters.cpp), never the machine's locale. Taken a
+// unit at a time, like every character count here: a surrogate is neither, so characters
+// beyond the Basic Multilingual Plane never count as letters.
+bool IsLetterOrDigit(char16_t unit);
 
 }  // namespace Tessaron::Engine::Text

@@ -1,0 +1,29 @@
+#include "Match/DesignName.h"
+
+#include "Engine/Platform/Text.h"
+
+namespace Tessaron::Core {
+
+namespace Text = Engine::Text;
+
+bool DesignName::IsNameCharacter(char32_t c) {
+    if (c > 0xFFFF) return false;
+    if (c == U' ' || c == U'_' || c == U'-' || c == U'.') return true;
+    return Text::IsLetterOrDigit(static_cast<char16_t>(c));
+}
+
+std::string DesignName::CleanName(std::string_view text) {
+    std::u16string kept;
+    for (char16_t unit : Text::Utf8ToUtf16(text)) {
+        if (static_cast<int>(kept.size()) >= MaxLength) break;
+        if (IsNameCharacter(unit)) kept.push_back(unit);
+    }
+    return Text::Utf16ToUtf8(kept);
+}
+
+std::string DesignName::FromOutside(std::string_view text) {
+    std::string name = Text::Trim(CleanName(Text::Trim(text)));
+    return name.empty() ? std::string(Fallback) : name;
+}
+
+}  // namespace Tessaron::Core
