@@ -21,13 +21,10 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
+#include "App/ShipyardLaunch.h"
 #include "Match/MatchManager.h"
+#include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
-#include "VoxelSystem/Armaments.h"
-#include "VoxelSystem/BlueprintValidator.h"
-#include "VoxelSystem/ShipBudget.h"
-#include "VoxelSystem/ShipGenerator.h"
-#include "VoxelSystem/ShipPresets.h"
 
 namespace Tessaron::App {
 
@@ -58,41 +55,19 @@ void AddPlanet(Scene& scene) {
     go->AddComponent<Dynamics::PlanetBody>();
 }
 
-// What the Shipyard picks for each seat when nobody has chosen: the class's custom design with
-// its own armament where the seat's budget allows it, else the class's ready-made design, else
-// one generated for the budget.
-void SetStartingPick(Core::MatchManager& match, int seat) {
-    using namespace VoxelSystem;
-    const ShipArchetype archetype = seat % 2 == 0 ? ShipArchetype::Barge : ShipArchetype::Bastion;
-    ShipBudget budget = ShipBudget::Default();
-    budget.credits = match.Progression().GetCredits(seat);
-    std::unique_ptr<ShipBlueprint> design =
-        archetype == ShipArchetype::Barge ? ShipPresets::BargeCustom() : ShipPresets::BastionCustom();
-    ShipArmament armament(PrimaryWeapon::FocusBeam, archetype == ShipArchetype::Barge ? SpecialAbility::TrackerMissile
-                                                                                         : SpecialAbility::MicroBlink);
-    if (!BlueprintValidator::IsLegal(*design, budget)) {
-        armament = Armaments::StarterFor(archetype);
-        design = ShipPresets::Create(archetype);
-        if (!BlueprintValidator::IsLegal(*design, budget)) design = ShipGenerator::Generate(archetype, seat + 17, &budget);
-    }
-    match.SetLoadout(seat, design.get());
-    match.SetArmament(seat, armament);
-}
-
-void AddMatch(Scene& scene, const ArenaSceneOptions& options) {
+void AddMatch(Scene& scene) {
     auto* match = scene.CreateObject("MatchManager")->AddComponent<Core::MatchManager>();
     match->Configure(Core::ShipTemplate::Standard(), nullptr);
-    match->SetAiDifficulty(options.difficulty);
-    for (int seat = 0; seat < match->PlayerCount(); ++seat) {
-        SetStartingPick(*match, seat);
-        match->SetAiControlled(seat, seat < static_cast<int>(options.computerSeats.size()) &&
-                                         options.computerSeats[static_cast<size_t>(seat)]);
-    }
-    // With no Shipyard to visit between sets, the next set starts at once on the grown budgets.
-    match->OnSetCompleted.Subscribe([match](int) {
-        for (int seat = 0; seat < match->PlayerCount(); ++seat) SetStartingPick(*match, seat);
-        match->StartMatch();
-    });
+    // The Shipyard launches each set's first round; the match starts nothing by itself.
+    match->startOnPlay = false;
+}
+
+void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
+    GameObject* go = scene.CreateObject("Shipyard");
+    auto* chooser = go->AddComponent<Core::ShipChooser>();
+    chooser->aiByDefault.assign(options.computerSeats.begin(), options.computerSeats.end());
+    chooser->SetDifficulty(options.difficulty);
+    go->AddComponent<ShipyardLaunch>();
 }
 
 void AddCamera(Scene& scene) {
@@ -107,13 +82,15 @@ void AddCamera(Scene& scene) {
 }  // namespace
 
 
-// The match is made last, so its first round finds the planet and the wreckage pool awake.
+// The match and then the Shipyard come last, so the first round finds the planet and the
+// wreckage pool awake, and the Shipyard finds the match.
 void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     AddCamera(scene);
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     EffectsSetup::Add(scene);
-    AddMatch(scene, options);
+    AddMatch(scene);
+    AddShipyard(scene, options);
 }
 
 std::function<void(Scene&)> ArenaScene::With(ArenaSceneOptions options) {

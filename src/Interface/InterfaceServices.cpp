@@ -3,6 +3,7 @@
 #include "Dynamics/Services/PilotInputSources.h"
 #include "Interface/ChatView.h"
 #include "Interface/MobileTouchHUD.h"
+#include "Match/ShipyardScreens.h"
 
 namespace Tessaron::Core {
 
@@ -20,14 +21,24 @@ public:
     }
 };
 
+// No title or lobby screen is built yet; the chat's typing lines are the only text focus.
+class InterfaceShipyardScreens final : public ShipyardScreens {
+public:
+    bool HasTitle(const Engine::GameObject&) const override { return false; }
+    bool HasLobby(const Engine::GameObject&) const override { return false; }
+    void ReleaseTextFocus() override { ChatView::ForceCloseAll(); }
+};
+
 ChatViewTyping g_typing;
 TouchHudFlight g_touch;
+InterfaceShipyardScreens g_shipyard;
 
 }  // namespace
 
 void InterfaceServices::Register() {
     Engine::Service<Dynamics::ChatTyping>::Register(&g_typing);
     Engine::Service<Dynamics::TouchFlight>::Register(&g_touch);
+    Engine::Service<ShipyardScreens>::Register(&g_shipyard);
 }
 
 }  // namespace Tessaron::Core

@@ -10,6 +10,7 @@
 #include "App/ArenaScene.h"
 #include "Dynamics/Planet/PlanetCatalog.h"
 #include "Match/MatchManager.h"
+#include "Match/ShipChooser.h"
 
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Scene.h"
@@ -37,15 +38,16 @@ inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
     scene.RunFrame(delta);
 }
 
-// The executable's scene with its first round spawned and built. The planet is pinned to the
+// The executable's scene with its first round launched, spawned and built. The planet is pinned to the
 // standard one, so that places the tests pick above it are clear of every planet's air; `setup`
-// sees the match before its first round.
+// sees the Shipyard before it launches the first round.
 inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options = {},
-                                                const std::function<void(Core::MatchManager&)>& setup = {}) {
+                                                const std::function<void(Core::ShipChooser&)>& setup = {}) {
     auto scene = Engine::Scene::Load(App::ArenaScene::With(options));
     Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
-    if (setup) setup(*Core::MatchManager::Instance());
-    scene->RunFrame(0.02f);
+    if (setup) setup(*scene->FindObjectOfType<Core::ShipChooser>());
+    scene->RunFrame(0.02f);  // the Shipyard launches
+    scene->RunFrame(0.02f);  // the ships build
     return scene;
 }
 

@@ -26,11 +26,11 @@ namespace {
 TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
     const bool open = AppTesting::OpenHiddenDisplay(800, 450);
     ASSERT_TRUE(Input::Init());
-    // The armaments the match hands each seat's ship at its spawn.
-    auto scene = AppTesting::LoadArena({}, [](Core::MatchManager& match) {
+    // The armaments the Shipyard launches and the match hands each seat's ship at its spawn.
+    auto scene = AppTesting::LoadArena({}, [](Core::ShipChooser& shipyard) {
         using namespace VoxelSystem;
-        match.SetArmament(0, ShipArmament(PrimaryWeapon::TwinCannons, SpecialAbility::None));
-        match.SetArmament(1, ShipArmament(PrimaryWeapon::PlasmaLance, SpecialAbility::None));
+        shipyard.SetArmament(0, ShipArmament(PrimaryWeapon::TwinCannons, SpecialAbility::None));
+        shipyard.SetArmament(1, ShipArmament(PrimaryWeapon::PlasmaLance, SpecialAbility::None));
     });
     auto frame = [&] { AppTesting::AppFrame(*scene); };
     auto ship = AppTesting::SeatShips(*scene);
