@@ -36,7 +36,7 @@ namespace Tessaron::Dynamics {
 
 class AlienUfo : public Engine::Behaviour {
 public:
-    static constexpr float Depth = -0.3f;  // drawn just behind the ships
+    static constexpr float Depth = -0.3f;  // drawn just in front of the ships' plane
     static constexpr int TrackedShips = 8;  // ship slots whose engines it watches
     static constexpr const char* MeshName = "AlienUfoMesh";
     static constexpr const char* MaterialName = "AlienUfo_Runtime";
