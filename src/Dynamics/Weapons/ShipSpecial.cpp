@@ -124,7 +124,7 @@ ShipPower* ShipSpecial::Power() const {
     if (controller) {
         if (ShipPower* p = controller->Power()) return p;
     }
-    return const_cast<ShipSpecial*>(this)->GetComponent<ShipPower>();
+    return GetComponent<ShipPower>();
 }
 
 float ShipSpecial::EnergyCost() const {
