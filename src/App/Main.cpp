@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "App/ServiceWiring.h"
-#include "App/StandInScene.h"
+#include "App/ArenaScene.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     Display::SetEventHook([](const void* e) { Input::HandleEvent(e); });
 
     Tessaron::App::WireServices();
-    auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
+    auto scene = Scene::Load(Tessaron::App::ArenaScene::With({}));
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
     while (!g_quit) {

@@ -1,12 +1,11 @@
 // The specials and the saucer drawn in the executable's scene: a tracker missile curving
-// toward its target, the blink's two flashes, the Aegis pulse with its shield, and the saucer
-// circling a ship.
+// toward its target, the blink's two flashes, the Aegis pulse with its shield, and the match's
+// saucer circling a ship.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "App/StandInScene.h"
 #include "AppTestSupport.h"
 #include "Dynamics/Flight/RigidbodyTeleport.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
@@ -43,7 +42,7 @@ struct Stage {
     static Stage Set(Vec3 first, Vec3 second) {
         Stage s;
         s.open = AppTesting::OpenHiddenDisplay(640, 480);
-        s.scene = Scene::Load(App::StandInScene::Build);
+        s.scene = AppTesting::LoadArena();
         s.ships = AppTesting::SeatShips(*s.scene);
         const Vec3 at[2] = {first, second};
         for (int seat = 0; seat < 2; ++seat) {
@@ -52,7 +51,9 @@ struct Stage {
             Dynamics::RigidbodyTeleport::Teleport(ship->Body(), at[seat], QuatFromZ(seat == 0 ? -90.0f : 90.0f));
             ship->Body()->SetLinearVelocity(Vec3(0.0f));
             ship->Body()->SetAngularVelocity(Vec3(0.0f));
-            s.specials[static_cast<size_t>(seat)] = ship->gameObject().AddComponent<ShipSpecial>();
+            auto* special = ship->gameObject().GetComponent<ShipSpecial>();
+            if (!special) special = ship->gameObject().AddComponent<ShipSpecial>();
+            s.specials[static_cast<size_t>(seat)] = special;
         }
         s.specials[0]->SetTarget(s.ships[1]);
         s.specials[1]->SetTarget(s.ships[0]);
@@ -155,10 +156,10 @@ TEST(SpecialCapture, AegisPulseClearsShotsAndRaisesTheShield) {
 
 TEST(SpecialCapture, SaucerCirclesTheShipItHunts) {
     Stage s = Stage::Set({-10.0f, 26.0f, 0.0f}, {30.0f, -30.0f, 0.0f});
-    Dynamics::ShipList list{s.ships[0], s.ships[1]};
-    auto* ufo = s.scene->CreateObject("AlienUfo")->AddComponent<Dynamics::AlienUfo>();
-    ufo->SetShips(&list);
-    ufo->BeginRound();
+    // The match's own saucer, armed for the round, brought in at once.
+    Dynamics::AlienUfo* ufo = Core::MatchManager::Instance()->Ufo();
+    ASSERT_NE(ufo, nullptr);
+    ASSERT_TRUE(ufo->IsRunning());
     ASSERT_TRUE(ufo->Appear());
     ShipVoxelBody* hunted = ufo->Target();
     ASSERT_NE(hunted, nullptr);

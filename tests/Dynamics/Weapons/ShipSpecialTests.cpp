@@ -26,14 +26,13 @@
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/Physics.h"
-#include "Match/MatchManager.h"
 #include "Support/ShipFactory.h"
+#include "Support/StagedMatch.h"
 #include "VoxelSystem/Armaments.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;
-using Tessaron::Core::MatchManager;
 using VoxelSystem::Armaments;
 using VoxelSystem::ShipVoxelBody;
 using VoxelSystem::SpecialAbility;
@@ -242,7 +241,7 @@ TEST_F(SpecialTest, TargetIsTheSetShipElseTheNearestLivingShipOfTheMatch) {
 
     EXPECT_EQ(self.special->ResolveTarget(), nullptr) << "no target set and no match";
 
-    auto* match = scene->CreateObject("Match")->AddComponent<MatchManager>();
+    auto match = std::make_unique<Testing::StagedMatch>();
     struct Case {
         const char* name;
         std::vector<ShipVoxelBody*> seats;
