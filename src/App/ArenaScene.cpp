@@ -22,6 +22,7 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
 #include "App/ShipyardLaunch.h"
+#include "Audio/GameAudio.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
@@ -89,6 +90,8 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     EffectsSetup::Add(scene);
+    // The sound player: every cue of the game goes through it.
+    scene.CreateObject("GameAudio")->AddComponent<Core::GameAudio>();
     AddMatch(scene);
     AddShipyard(scene, options);
 }

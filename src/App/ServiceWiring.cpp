@@ -1,5 +1,6 @@
 #include "App/ServiceWiring.h"
 
+#include "Audio/AudioServices.h"
 #include "Interface/InterfaceServices.h"
 #include "Match/MatchServices.h"
 #include "Net/NetServices.h"
@@ -10,6 +11,7 @@ void WireServices() {
     Core::MatchServices::Register();
     Net::NetServices::Register();
     Core::InterfaceServices::Register();
+    Core::AudioServices::Register();
 }
 
 }  // namespace Tessaron::App

@@ -17,6 +17,7 @@
 #include "Dynamics/Weapons/AlienUfo.h"
 #include "Dynamics/Weapons/EnergyShield.h"
 #include "Dynamics/Weapons/ShipShield.h"
+#include "Dynamics/Weapons/ShipSpecial.h"
 #include "Dynamics/Weapons/ShipWeapons.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
@@ -149,6 +150,9 @@ ShipVoxelBody* MatchManager::SpawnShip(int seat) {
 
     const VoxelSystem::ShipArmament armament = GetArmament(seat);
     if (auto* weapons = go->GetComponent<Dynamics::ShipWeapons>()) weapons->SetPrimary(armament.primary);
+    auto* special = go->GetComponent<Dynamics::ShipSpecial>();
+    if (!special) special = go->AddComponent<Dynamics::ShipSpecial>();
+    special->SetAbility(armament.special);
     auto* shield = go->GetComponent<Dynamics::ShipShield>();
     if (!shield) shield = go->AddComponent<Dynamics::ShipShield>();
     shield->SetPrimary(armament.primary);
@@ -180,6 +184,7 @@ void MatchManager::AssignPilot(int seat) {
     const int count = static_cast<int>(ships_.size());
     ShipVoxelBody* opponent = count < 2 ? nullptr : ships_[static_cast<size_t>((seat + 1) % count)].Get();
     Engine::GameObject& go = ship->gameObject();
+    if (auto* special = go.GetComponent<Dynamics::ShipSpecial>()) special->SetTarget(opponent);
 
     auto* pilot = go.GetComponent<Dynamics::ShipAiPilot>();
     if (ai && !pilot) pilot = go.AddComponent<Dynamics::ShipAiPilot>();
@@ -197,6 +202,7 @@ void MatchManager::StartUfo() {
         Engine::GameObject* go = gameObject().GetScene().CreateObject("AlienUfo");
         go->transform().SetParent(&transform(), false);
         ufo_ = go->AddComponent<Dynamics::AlienUfo>();
+        if (Dynamics::AlienUfo* ufo = ufo_.Get()) ufo->SetShips(&ships_);
     }
     if (Dynamics::AlienUfo* ufo = ufo_.Get()) ufo->BeginRound();
 }

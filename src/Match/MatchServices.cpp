@@ -45,6 +45,10 @@ public:
         const MatchManager* match = MatchManager::Instance();
         return match ? match->Ships() : none;
     }
+    const VoxelSystem::ShipBudget& SalvagePrices() const override {
+        const MatchManager* match = MatchManager::Instance();
+        return match ? match->SalvagePrices() : DefaultPrices();
+    }
 };
 
 WrapGhostImages g_images;

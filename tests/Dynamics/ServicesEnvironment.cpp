@@ -1,8 +1,9 @@
 // Flight and combat run here with the services the layers above provide, registered as the
 // executable registers them: wrapped images, the shot view, the match's state, the authority
-// gate, the chat's typing flag and the touch controls.
+// gate, the chat's typing flag, the touch controls and the sounds played directly.
 #include <gtest/gtest.h>
 
+#include "Audio/AudioServices.h"
 #include "Interface/InterfaceServices.h"
 #include "Match/MatchServices.h"
 #include "Net/NetServices.h"
@@ -15,6 +16,7 @@ public:
         Tessaron::Core::MatchServices::Register();
         Tessaron::Net::NetServices::Register();
         Tessaron::Core::InterfaceServices::Register();
+        Tessaron::Core::AudioServices::Register();
     }
 };
 

@@ -16,6 +16,7 @@
 #include "Dynamics/Ship/SlaveCrewFlash.h"
 #include "Dynamics/Weapons/AlienUfo.h"
 #include "Dynamics/Weapons/ShipShield.h"
+#include "Dynamics/Weapons/ShipSpecial.h"
 #include "Dynamics/Weapons/ShipWeapons.h"
 #include "Dynamics/Wreckage/DebrisPool.h"
 #include "Dynamics/Wreckage/DebrisScoop.h"
@@ -381,8 +382,8 @@ TEST_F(MatchFlow, AClientStartsARoundOnlyWhenTheHostSaysSo) {
 
 TEST_F(MatchFlow, EveryShipIsFittedForItsSeat) {
     using namespace VoxelSystem;
-    match->SetArmament(0, ShipArmament(PrimaryWeapon::PulseLaser, SpecialAbility::None));
-    match->SetArmament(1, ShipArmament(PrimaryWeapon::FusionOrb, SpecialAbility::None));
+    match->SetArmament(0, ShipArmament(PrimaryWeapon::PulseLaser, SpecialAbility::RearMissile));
+    match->SetArmament(1, ShipArmament(PrimaryWeapon::FusionOrb, SpecialAbility::MicroBlink));
     match->SetAiControlled(1, true);
     match->SetAiDifficulty(Dynamics::AiDifficulty::Hard);
     match->SetArmament(2, ShipArmament(PrimaryWeapon::FocusBeam, SpecialAbility::None));  // no such seat
@@ -401,6 +402,10 @@ TEST_F(MatchFlow, EveryShipIsFittedForItsSeat) {
         const PrimaryWeapon primary = seat == 0 ? PrimaryWeapon::PulseLaser : PrimaryWeapon::FusionOrb;
         EXPECT_EQ(go.GetComponent<Dynamics::ShipWeapons>()->Primary(), primary);
         EXPECT_EQ(go.GetComponent<Dynamics::ShipShield>()->Primary(), primary);
+        auto* special = go.GetComponent<Dynamics::ShipSpecial>();
+        ASSERT_NE(special, nullptr);
+        EXPECT_EQ(special->Ability(), seat == 0 ? SpecialAbility::RearMissile : SpecialAbility::MicroBlink);
+        EXPECT_EQ(special->Target(), Ship(1 - seat)) << "the other seat's ship";
         // Without a design the sample ship is built.
         EXPECT_EQ(ship->Grid()->Count(), TestShipBuilder::CreateSampleGrid(0)->Count());
         EXPECT_EQ(go.GetComponent<Dynamics::ShipInputReader>()->PlayerIndex(), seat);

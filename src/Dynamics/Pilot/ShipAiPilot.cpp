@@ -13,6 +13,7 @@
 #include "Dynamics/Weapons/Projectile.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Dynamics/Weapons/ShipShield.h"
+#include "Dynamics/Weapons/ShipSpecial.h"
 #include "Dynamics/Weapons/ShipWeapons.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
@@ -85,6 +86,7 @@ void ShipAiPilot::Awake() {
     weapons = GetComponent<ShipWeapons>();
     reader = GetComponent<ShipInputReader>();
     shield = GetComponent<ShipShield>();
+    special = GetComponent<ShipSpecial>();
     body = GetComponent<Engine::RigidBody>();
     noiseSeed = Engine::Random::Range(0.0f, 100.0f);
     SetDifficulty(difficulty);
@@ -175,6 +177,7 @@ void ShipAiPilot::Update() {
     const VoxelSystem::ShipVoxelBody* self = ship.Get();
     if (!self || !self->Grid() || self->IsDestroyed() || !body || !controller) return;
     if (!shield) shield = GetComponent<ShipShield>();
+    if (!special) special = GetComponent<ShipSpecial>();
 
     const float now = Engine::Time::GameTime();
     const float dt = Engine::Time::DeltaTime();
@@ -193,7 +196,7 @@ void ShipAiPilot::Update() {
     if (avoidingPlanet) thrust = UnsignedAngle(forward, heading) < 2.0f * thrustCone;
 
     bool linedUp = false;
-    const bool special = false;  // no special ability component exists yet to ask
+    bool useSpecial = false;
     const VoxelSystem::ShipVoxelBody* foe = target.Get();
     if (foe && !foe->IsDestroyed() && foe->gameObject().ActiveInHierarchy() && foe->Body()) {
         const Engine::RigidBody* foeBody = foe->Body();
@@ -216,13 +219,17 @@ void ShipAiPilot::Update() {
             heading = aim;
             thrust = distance > preferredRange && distance > tooClose && UnsignedAngle(forward, aim) < thrustCone;
         }
+        const ShipSpecial* second = special.Get();
+        useSpecial = second && second->IsReady() &&
+                     WantsSpecial(second->Ability(), forward, toTarget, aim, distance, blocked, preferredRange,
+                                  avoidingPlanet, incomingFire);
     }
 
     const bool fire = DecideFire(linedUp, now, dt);
     const float turn = AiSteering::TurnInput(forward, heading, profile.fullTurnAngle);
     const bool raise = incomingFire && shield && shield->IsReady();
 
-    lastInput = ShipInput{thrust ? 1.0f : 0.0f, turn, fire, special, raise};
+    lastInput = ShipInput{thrust ? 1.0f : 0.0f, turn, fire, useSpecial, raise};
     controller->SetInput(lastInput);
 }
 

@@ -29,6 +29,7 @@ class GravityWell;
 class ShipController;
 class ShipInputReader;
 class ShipShield;
+class ShipSpecial;
 class ShipWeapons;
 
 class ShipAiPilot : public Engine::Behaviour {
@@ -64,8 +65,9 @@ public:
     // Negative values are taken as 0; a burst under way keeps running.
     void SetAimError(float degrees);
 
-    // Whether the special ability is wanted this frame. `aim` and `preferredRange` are part
-    // of the rule's inputs but no ability looks at them yet.
+    // Whether the special ability is wanted this frame; the flag is held every frame the rule
+    // holds and the special decides what a held flag does. `aim` and `preferredRange` are part
+    // of the rule's inputs but no ability looks at them.
     static bool WantsSpecial(VoxelSystem::SpecialAbility ability, Engine::Vec2 forward, Engine::Vec2 toTarget,
                              Engine::Vec2 aim, float distance, bool blocked, float preferredRange,
                              bool avoidingPlanet, bool incomingFire);
@@ -91,6 +93,7 @@ private:
     Engine::Handle<ShipWeapons> weapons;
     Engine::Handle<ShipInputReader> reader;
     Engine::Handle<ShipShield> shield;
+    Engine::Handle<ShipSpecial> special;
     Engine::Handle<Engine::RigidBody> body;
 
     float noiseSeed = 0.0f;

@@ -1,11 +1,13 @@
 #pragma once
-// What flight and combat read of the match: whether a round is running and each seat's live
-// ship. The match manager provides it and registers at start-up; with none registered no round
-// is running and there are no seats.
+// What flight and combat read of the match: whether a round is running, each seat's live ship
+// and the prices ships and salvage are valued at. The match manager provides it and registers
+// at start-up; with none registered no round is running, there are no seats and the prices are
+// the default budget's.
 #include <vector>
 
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Service.h"
+#include "VoxelSystem/ShipBudget.h"
 
 namespace Tessaron::VoxelSystem {
 class ShipVoxelBody;
@@ -23,6 +25,19 @@ public:
     virtual bool IsRunning() const = 0;
     // The list belongs to the match: read it within the step, do not keep the reference.
     virtual const ShipList& Ships() const = 0;
+    // The block prices the saucer weighs ships by; the default budget's unless the match set
+    // its own.
+    virtual const VoxelSystem::ShipBudget& SalvagePrices() const { return DefaultPrices(); }
+
+    static const VoxelSystem::ShipBudget& DefaultPrices() {
+        static const VoxelSystem::ShipBudget prices = VoxelSystem::ShipBudget::Default();
+        return prices;
+    }
+    // The match's prices, the default budget's with no match registered.
+    static const VoxelSystem::ShipBudget& Prices() {
+        const MatchView* view = Current();
+        return view ? view->SalvagePrices() : DefaultPrices();
+    }
 
     static const MatchView* Current() { return Engine::Service<MatchView>::Get(); }
 };

@@ -16,6 +16,7 @@
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Dynamics/Weapons/ProjectileTestSupport.h"
 #include "Dynamics/Weapons/ShipShield.h"
+#include "Dynamics/Weapons/ShipSpecial.h"
 #include "Dynamics/Weapons/ShipWeapons.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
@@ -413,6 +414,44 @@ TEST(ShipAiPilotSpecial, RulesPerAbility) {
                                            24.0f, false, false));
     EXPECT_TRUE(ShipAiPilot::WantsSpecial(SpecialAbility::TrackerMissile, Vec2(0), Vec2(0, -5), Vec2(0), 5.0f, false,
                                           24.0f, false, false));
+}
+
+TEST_F(PilotTest, HoldsItsSpecialWhileTheRuleHoldsAndTheSpecialIsReady) {
+    struct Case {
+        const char* name;
+        SpecialAbility ability;
+        Vec3 target;  // the pilot sits at the origin, nose along +y
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"tracker ahead", SpecialAbility::TrackerMissile, Vec3(0, 30, 0), true},
+        {"tracker beyond reach", SpecialAbility::TrackerMissile, Vec3(0, 50, 0), false},
+        {"rear missile with the target ahead", SpecialAbility::RearMissile, Vec3(0, 20, 0), false},
+        {"rear missile with the target behind", SpecialAbility::RearMissile, Vec3(0, -20, 0), true},
+        {"drones", SpecialAbility::MiniDrones, Vec3(25, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = Scene::Load(nullptr);
+        Pilot p = Spawn(*scene, "Ship P1", {Vec3(0, 0, 0), 0.0f});
+        auto* special = p.ship->gameObject().AddComponent<ShipSpecial>();
+        special->SetAbility(c.ability);
+        ShipVoxelBody* foe = Dummy(c.target);
+        foe->Body()->SetKinematic(true);
+        p.ai->SetTarget(foe);
+        special->SetTarget(foe);
+        Frames(1);
+        EXPECT_EQ(p.ai->LastInput().special, c.wanted);
+        Frames(1);  // the step of this frame reads the record of the last one
+        EXPECT_EQ(special->Uses(), c.wanted ? 1 : 0);
+        if (c.wanted) EXPECT_FALSE(p.ai->LastInput().special) << "cooling down, so not asked for";
+    }
+    // Without a special component there is nothing to ask for.
+    scene = Scene::Load(nullptr);
+    Pilot bare = Spawn(*scene, "Ship P1", {Vec3(0, 0, 0), 0.0f});
+    bare.ai->SetTarget(Dummy(Vec3(0, 30, 0)));
+    Frames(2);
+    EXPECT_FALSE(bare.ai->LastInput().special);
 }
 
 // ---- lifecycle ------------------------------------------------------------------------

@@ -270,9 +270,9 @@ TEST_F(ProjectileHitTest, SaucerNearerThanTheHullTakesTheShotUnlessItFiredIt) {
         Listen();
         ShipVoxelBody* target = Ship("Target", Vec3(10.0f, 0.0f, 0.0f));
         auto* ufo = scene->CreateObject("AlienUfo")->AddComponent<AlienUfo>();
-        ufo->Teleport(Vec2(8.0f, 0.0f));
         ufo->BeginRound();
         ASSERT_TRUE(ufo->Appear());
+        ufo->Teleport(Vec2(8.0f, 0.0f));
         ProjectileSpec spec = Bolt(4.0f);
         spec.fromUfo = fromUfo;
         // One step spans both the saucer's rim (7.18) and the hull (9.13).
@@ -295,9 +295,9 @@ TEST_F(ProjectileHitTest, ShieldBeforeTheSaucerSoaksFirstAndTheSaucerTakesTheRes
     ShipVoxelBody* enemy = Ship("Enemy", Vec3(10.0f, 0.0f, 0.0f));
     EnergyShield* shield = RaiseShield(enemy, 1.0f);
     auto* ufo = scene->CreateObject("AlienUfo")->AddComponent<AlienUfo>();
-    ufo->Teleport(Vec2(9.5f, 0.0f));  // inside the bubble, in front of the hull
     ufo->BeginRound();
     ASSERT_TRUE(ufo->Appear());
+    ufo->Teleport(Vec2(9.5f, 0.0f));  // inside the bubble, in front of the hull
     Projectile* bolt = pool->Fire(nullptr, Vec3(8.0f, 0.0f, 0.0f), Vec3(60.0f, 0.0f, 0.0f), Bolt(4.0f));
     Steps(2);
     EXPECT_FALSE(bolt->IsLive());
