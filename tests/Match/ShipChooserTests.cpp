@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Platform/Paths.h"
+#include "Match/MatchAuthority.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
@@ -355,6 +357,116 @@ TEST_F(Shipyard, ASetsEndWritesItsNotesAndOpensTheShipyard) {
     // A tier change clears the notes.
     chooser->SetStartTier(StartTier::Tier2);
     EXPECT_EQ(chooser->GetSetNote(0), "");
+}
+
+// The build grid's file operations through the controller, reported in its status line.
+TEST_F(Shipyard, DesignsAreSavedListedLoadedAndDeletedWithTheirStatusLines) {
+    Load();
+    chooser->OpenAssembly(0);
+    VoxelSystem::ShipAssembly* assembly = chooser->Assembly();
+    assembly->Load(*ShipPresets::Create(ShipArchetype::Dart));
+    assembly->Rename("  bastion ");
+    const auto saved = chooser->SaveDesign();
+    ASSERT_TRUE(saved.has_value()) << chooser->StatusMessage();
+    EXPECT_EQ(assembly->Blueprint().Name, "Bastion Custom") << "a class's name stands for the built-in design";
+    EXPECT_EQ(chooser->StatusMessage(), "Saved Bastion_Custom.json");
+    EXPECT_TRUE(chooser->IsSavedName("Bastion Custom"));
+    ASSERT_EQ(chooser->SavedShips().size(), 1u);
+    EXPECT_EQ(chooser->RosterCount(), 6);
+    EXPECT_EQ(chooser->RosterName(5), "Bastion Custom");
+
+    // The roster runs from the saved design back to the first class.
+    chooser->SelectSaved(1, 0);
+    EXPECT_EQ(chooser->GetRosterIndex(1), 5);
+    chooser->CycleRoster(1, 1);
+    EXPECT_EQ(chooser->GetRosterIndex(1), 0);
+    chooser->CycleSaved(1);
+    EXPECT_EQ(chooser->GetSavedIndex(1), 0);
+
+    // A random roll may pick a saved design that fits; the armament then stays.
+    const ShipArmament kept(PrimaryWeapon::PulseLaser, SpecialAbility::AegisPulse);
+    chooser->SetArmament(0, kept);
+    chooser->RandomizeFromSeed(0, 11);  // 11 mod (5 classes + 1 saved) = 5: the saved design
+    EXPECT_EQ(chooser->GetSavedIndex(0), 0);
+    EXPECT_EQ(chooser->GetArmament(0), kept);
+    chooser->RandomizeFromSeed(0, 12);  // 0: the generator
+    EXPECT_EQ(chooser->GetSavedIndex(0), -1);
+
+    const auto listed = chooser->ListDesigns();
+    ASSERT_EQ(listed.size(), 1u);
+    assembly->Clear();
+    EXPECT_TRUE(chooser->LoadDesign(listed[0]));
+    EXPECT_EQ(chooser->StatusMessage(), "Loaded Bastion Custom");
+    EXPECT_FALSE(chooser->LoadDesign(root / "user" / "Ships" / "Nothing_Here.json"));
+    EXPECT_EQ(chooser->StatusMessage(), "Could not load Nothing_Here.json");
+
+    EXPECT_TRUE(chooser->DeleteDesign());
+    EXPECT_EQ(chooser->StatusMessage(), "Deleted Bastion Custom");
+    EXPECT_TRUE(chooser->SavedShips().empty());
+    EXPECT_EQ(chooser->GetSavedIndex(1), -1) << "no longer inside the list";
+    EXPECT_FALSE(chooser->DeleteDesign());
+    EXPECT_EQ(chooser->StatusMessage(), "No saved ship called Bastion Custom");
+}
+
+TEST_F(Shipyard, ASaveThatCannotBeWrittenSaysSoAndLosesNothing) {
+    // The save folder's parent is a regular file: no folder can be made there, even as root.
+    std::ofstream(root / "blocker") << "not a folder";
+    Load([&](ShipChooser& shipyard) { shipyard.SaveFolder = root / "blocker" / "Ships"; });
+    chooser->OpenAssembly(0);
+    chooser->Assembly()->Rename("Kept Safe");
+    EXPECT_FALSE(chooser->SaveDesign().has_value());
+    EXPECT_EQ(chooser->StatusMessage().rfind("Could not save: ", 0), 0u) << chooser->StatusMessage();
+    EXPECT_GT(chooser->StatusMessage().size(), std::string("Could not save: ").size());
+    EXPECT_EQ(chooser->Assembly()->Blueprint().Name, "Kept Safe");
+    std::ifstream blocker(root / "blocker");
+    std::string text((std::istreambuf_iterator<char>(blocker)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "not a folder");
+}
+
+TEST_F(Shipyard, SurvivorsAreKeptUnderNamesOfTheirOwn) {
+    Load();
+    match->progressionRules.roundsPerSet = 1;
+    auto kelvo = ShipPresets::Create(ShipArchetype::Dart);
+    kelvo->Name = "Kelvo";
+    for (int set = 0; set < 2; ++set) {
+        chooser->SelectCustom(0, kelvo.get());
+        ASSERT_TRUE(chooser->Launch());
+        EndSet();
+        ASSERT_NE(chooser->SurvivorOf(0), nullptr);
+        const auto path = chooser->SaveSurvivor(0);
+        ASSERT_TRUE(path.has_value()) << chooser->StatusMessage();
+        EXPECT_EQ(path->filename(), set == 0 ? "Kelvo_Survivor.json" : "Kelvo_Survivor_2.json");
+        EXPECT_EQ(chooser->StatusMessage(), "Saved " + path->filename().string());
+        EXPECT_EQ(chooser->SurvivorOf(0), nullptr) << "kept once";
+        EXPECT_FALSE(chooser->SaveSurvivor(0).has_value());
+    }
+    EXPECT_EQ(chooser->SavedShips().size(), 2u);
+}
+
+TEST_F(Shipyard, AnOnlineLaunchKeepsTheOpponentsDesignOnce) {
+    struct Online final : MatchAuthority {
+        bool IsOnline() const override { return true; }
+        bool IsHost() const override { return true; }
+        bool IsReplica() const override { return false; }
+        bool AllowRoundStart() const override { return false; }
+        int LocalSeat() const override { return 0; }
+        void RaiseRoundStarting(int32_t, float, const Dynamics::PlanetType&) override {}
+        void AddRemoteInput(GameObject&) override {}
+    } online;
+    Service<MatchAuthority>::Scope scope(&online);
+    Load();
+    auto visitor = ShipPresets::Create(ShipArchetype::Lance);
+    visitor->Name = "  <b>Raider</b>?  ";
+    chooser->ApplyRemote(1, visitor->Clone(), ShipArmament(PrimaryWeapon::TwinCannons, SpecialAbility::RearMissile));
+    EXPECT_EQ(chooser->GetSelection(1)->Name, "bRaiderb") << "only the characters a player could type";
+    EXPECT_EQ(chooser->GetArmament(1), ShipArmament(PrimaryWeapon::TwinCannons, SpecialAbility::RearMissile));
+    EXPECT_TRUE(chooser->GetReport(1)->IsLegal());
+    ASSERT_TRUE(chooser->Launch());
+    ASSERT_EQ(chooser->ListDesigns().size(), 1u);
+    EXPECT_EQ(chooser->SavedShips().size(), 1u);
+    match->ReturnToSetup();
+    ASSERT_TRUE(chooser->Launch());
+    EXPECT_EQ(chooser->ListDesigns().size(), 1u) << "the same design again adds no file";
 }
 
 TEST_F(Shipyard, WithoutAMatchNothingLaunches) {
