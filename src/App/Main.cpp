@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
-    while (!g_quit) {
+    while (!g_quit && !Display::QuitRequested()) {
         if (Display::IsOpen()) {
             if (!Display::PumpEvents()) break;
         } else {

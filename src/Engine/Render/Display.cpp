@@ -118,6 +118,31 @@ float Display::Dpi() {
     return 96.0f;
 }
 
+void Display::DesktopSize(int& width, int& height) {
+    width = g_batchW;
+    height = g_batchH;
+    SDL_DisplayMode mode;
+    if (g_window && SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &mode) == 0 &&
+        mode.w > 0 && mode.h > 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+}
+
+void Display::SafeArea(int& x, int& y, int& width, int& height) {
+    x = y = 0;
+    width = Width();
+    height = Height();
+}
+
+bool Display::IsMobilePlatform() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool Display::IsFullScreen() {
     return g_window && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
@@ -137,6 +162,7 @@ bool Display::PumpEvents() {
 }
 void Display::SetEventHook(std::function<void(const void*)> hook) { g_hook = std::move(hook); }
 bool Display::QuitRequested() { return g_quit; }
+void Display::RequestQuit() { g_quit = true; }
 
 void Display::Present() {
     if (!g_window) return;

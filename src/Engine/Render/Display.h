@@ -33,6 +33,14 @@ int WindowHeight();
 void SetWindowSize(int width, int height);
 float Dpi();  // of the window's screen; 96 when unknown
 
+// The current mode of the screen the window is on (the batch size in batch mode).
+void DesktopSize(int& width, int& height);
+// The part of the drawable the system leaves uncovered (notches, rounded corners), pixels
+// with the origin at the bottom left: the whole drawable on desktop machines.
+void SafeArea(int& x, int& y, int& width, int& height);
+// A phone or tablet build.
+bool IsMobilePlatform();
+
 bool IsFullScreen();
 void SetFullScreen(bool fullScreen);
 
@@ -41,6 +49,8 @@ void SetFullScreen(bool fullScreen);
 bool PumpEvents();
 void SetEventHook(std::function<void(const void* sdlEvent)> hook);
 bool QuitRequested();
+// Asks the application to quit, as closing the window does.
+void RequestQuit();
 
 // Ends the frame on screen: screenshots asked for are written, then buffers swap.
 void Present();
