@@ -250,7 +250,7 @@ void Build(Layout& L, Font& font, int size, float wrap, std::string_view text) {
                 std::vector<PlacedGlyph> carried(L.glyphs.begin() + lastSpace + 1, L.glyphs.end());
                 L.glyphs.resize(static_cast<size_t>(lastSpace));
                 endLine(width);
-                float shift = carried.empty() ? 0.0f : carried.front().x;
+                float shift = carried.empty() ? x : carried.front().x;
                 for (PlacedGlyph p : carried) {
                     p.x -= shift;
                     L.glyphs.push_back(p);
