@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "App/InterfaceObjects.h"
 #include "App/ServiceWiring.h"
 #include "App/StandInScene.h"
 #include "Engine/Core/Assets.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
 
     Tessaron::App::WireServices();
     auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
+    Tessaron::App::AddInterfaceObjects(*scene);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
     while (!g_quit && !Display::QuitRequested()) {

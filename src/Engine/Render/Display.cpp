@@ -115,7 +115,7 @@ float Display::Dpi() {
     float ddpi = 0;
     if (g_window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(g_window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         return ddpi;
-    return 96.0f;
+    return 0.0f;
 }
 
 void Display::DesktopSize(int& width, int& height) {
@@ -141,6 +141,12 @@ bool Display::IsMobilePlatform() {
 #else
     return false;
 #endif
+}
+
+void Display::ApplyPhoneSettings() {
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_DisableScreenSaver();
+    if (g_window) SDL_GL_SetSwapInterval(0);
 }
 
 bool Display::IsFullScreen() {

@@ -31,7 +31,7 @@ void SetBatchSize(int width, int height);
 int WindowWidth();  // points
 int WindowHeight();
 void SetWindowSize(int width, int height);
-float Dpi();  // of the window's screen; 96 when unknown
+float Dpi();  // dots per inch of the window's screen; 0 when the system does not say
 
 // The current mode of the screen the window is on (the batch size in batch mode).
 void DesktopSize(int& width, int& height);
@@ -40,6 +40,8 @@ void DesktopSize(int& width, int& height);
 void SafeArea(int& x, int& y, int& width, int& height);
 // A phone or tablet build.
 bool IsMobilePlatform();
+// A phone's start-up: landscape either way up, the screen kept awake, no vertical sync.
+void ApplyPhoneSettings();
 
 bool IsFullScreen();
 void SetFullScreen(bool fullScreen);
