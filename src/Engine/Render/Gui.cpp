@@ -360,13 +360,15 @@ void DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect&
 
 void DrawTexture(const Rect& r, const Texture* texture) { DrawTextureWithTexCoords(r, texture, {0, 0, 1, 1}); }
 
-void Label(const Rect& r, std::string_view text, const GuiStyle& style) {
+void Label(const Rect& r, std::string_view text, const GuiStyle& style) { Label(r, text, style, style.textColor); }
+
+void Label(const Rect& r, std::string_view text, const GuiStyle& style, Color textColor) {
     if (text.empty()) return;
     EnsureSystem();
     Font* font = FontOf(style);
     const int size = SizeOf(style);
     const Layout& L = LayoutOf(*font, size, style.wordWrap ? r.width : 0.0f, text);
-    Color c = Mul(Mul(style.textColor, g.content), g.color);
+    Color c = Mul(Mul(textColor, g.content), g.color);
     if (c.a <= 0.0f) return;
     int clip = CurrentClip();
     if (style.clipping == TextClipping::Clip) {

@@ -77,6 +77,8 @@ void DrawTexture(const Rect& r, const Texture* texture);
 // texture repeats); the rectangle's top edge shows uv.y + uv.height.
 void DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect& uv);
 void Label(const Rect& r, std::string_view text, const GuiStyle& style);
+// The same in the given text colour in place of the style's.
+void Label(const Rect& r, std::string_view text, const GuiStyle& style, Color textColor);
 
 void BeginGroup(const Rect& r);
 void EndGroup();  // an unmatched end is ignored
