@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/Math.h"
-
-namespace Tessaron::Engine {
-class Texture2D;
-}
+#include "Engine/Render/Texture.h"
 
 namespace Tessaron::Core {
 
