@@ -133,6 +133,10 @@ public:
     int Dropdown(int id, const Rect& r, const std::vector<std::string>& options, int current,
                  const char* hintText = nullptr);
 
+    // The scale a card of this size and corner radius is drawn at (nothing at or below 0.01).
+    static float CardScale(const Rect& r, float radius);
+    // The font size DrawFitted uses for the text in the rectangle.
+    int FittedSize(const Rect& r, std::string_view text, const Style& style) const;
     // Where this pass's tooltip was drawn and how opaque (an empty rectangle and 0 when none).
     const Rect& CalloutRect() const { return calloutRect; }
     float CalloutAlpha() const { return calloutAlpha; }

@@ -102,8 +102,12 @@ void PointerUi::Slice(const Rect& r, const Engine::Texture* texture, float corne
     Gui::SetColor(was);
 }
 
+float PointerUi::CardScale(const Rect& r, float radius) {
+    return std::min(radius / static_cast<float>(UiSprites::SliceRadius), std::min(r.width, r.height) / 64.0f);
+}
+
 void PointerUi::Card(const Rect& r, Color fill, Color border, float radius, float glow) {
-    const float c = std::min(radius / static_cast<float>(UiSprites::SliceRadius), std::min(r.width, r.height) / 64.0f);
+    const float c = CardScale(r, radius);
     if (c <= 0.01f) return;
     if (glow > 0.01f)
         Slice({r.x - 48 * c, r.y - 48 * c, r.width + 96 * c, r.height + 96 * c}, UiSprites::CardGlow(), 80 * c,
@@ -117,17 +121,24 @@ void PointerUi::Tinted(const Rect& r, std::string_view text, const Style& style,
     Gui::Label(r, text, style, Fx(c));
 }
 
-void PointerUi::DrawFitted(const Rect& r, std::string_view text, const Style& style, Color c) {
-    if (text.empty()) return;
+int PointerUi::FittedSize(const Rect& r, std::string_view text, const Style& style) const {
     const float avail = r.width - 1.2f * Unit;
     const float tw = Gui::CalcSize(style, text).x;
+    if (avail > 4 && tw > avail)
+        return std::max(8, static_cast<int>(std::floor(avail * static_cast<float>(style.fontSize) / tw)));
+    return style.fontSize;
+}
+
+void PointerUi::DrawFitted(const Rect& r, std::string_view text, const Style& style, Color c) {
+    if (text.empty()) return;
+    const int size = FittedSize(r, text, style);
     const Style* use = &style;
-    if (avail > 4 && tw > avail) {
+    if (size != style.fontSize) {
         if (fitSource != &style) {
             fit = style;
             fitSource = &style;
         }
-        fit.fontSize = std::max(8, static_cast<int>(std::floor(avail * static_cast<float>(style.fontSize) / tw)));
+        fit.fontSize = size;
         use = &fit;
     }
     Gui::Label(r, text, *use, Fx(c));
