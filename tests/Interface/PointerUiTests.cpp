@@ -3,6 +3,10 @@
 // time, and the widgets' sizing rules.
 #include <gtest/gtest.h>
 
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/Paths.h"
+#include "Engine/Platform/TempFolder.h"
+#include "Engine/Render/Font.h"
 #include "Engine/Render/Gui.h"
 #include "Interface/InterfaceTestSupport.h"
 #include "Interface/PointerUi.h"
@@ -54,6 +58,29 @@ TEST(PointerUiLayout, StyleSizesRoundHalvesToEven) {
     EXPECT_TRUE(kit->ui.Small.wordWrap);
     EXPECT_TRUE(kit->ui.Title.bold);
     EXPECT_NE(kit->ui.Label.font.Get(), nullptr);
+}
+
+TEST(PointerUiLayout, TheKitFontIsThePackagedOneOrElseTheDefault) {
+    Engine::TestSupport::TempFolder empty;
+    auto scene = Engine::Scene::Load({});
+    Engine::Font* packaged = PointerUi::RetroFont();
+    ASSERT_NE(packaged, nullptr);
+    EXPECT_EQ(PointerUi::RetroFont(), packaged) << "loaded once";
+    if (packaged != Engine::Font::Default()) {
+        EXPECT_EQ(packaged->Name(), "Interface-Regular");
+        EXPECT_NE(packaged->BoldFace(), packaged) << "bold from its own face";
+    }
+    Engine::Paths::OverridePackagedDataFolder(empty.Path());
+    PointerUi::ResetStatics();
+    {
+        Engine::LogCapture log;
+        EXPECT_EQ(PointerUi::RetroFont(), Engine::Font::Default());
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "no packaged font"));
+    }
+    Engine::Paths::OverridePackagedDataFolder({});
+    PointerUi::ResetStatics();
+    scene.reset();
+    Engine::Assets::Clear();
 }
 
 // A kit with one button drawn every pass, recording whether it was pressed.
