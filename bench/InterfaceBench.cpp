@@ -54,6 +54,7 @@ void BM_KitGalleryBuild(benchmark::State& state) {
     GalleryScene g(false);
     for (auto _ : state) g.Frame();
     state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
+    state.counters["draws"] = static_cast<double>(Gui::LastPassBatchCount());
     state.counters["batch_mode"] = Graphics::IsBatchMode() ? 1 : 0;
 }
 BENCHMARK(BM_KitGalleryBuild)->Unit(benchmark::kMicrosecond);
@@ -80,6 +81,7 @@ void BM_KitGalleryFrame(benchmark::State& state) {
         Graphics::WaitForGpu();
     }
     state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
+    state.counters["draws"] = static_cast<double>(Gui::LastPassBatchCount());
     state.counters["batch_mode"] = Graphics::IsBatchMode() ? 1 : 0;
 }
 BENCHMARK(BM_KitGalleryFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

@@ -72,7 +72,7 @@ struct State {
     bool identity = true;
     Color color{1, 1, 1, 1}, content{1, 1, 1, 1};
     int depth = 0;
-    int lastQuads = 0;
+    int lastQuads = 0, lastBatches = 0;
     // Submission buffers, kept between passes.
     std::vector<Segment> ordered;
     std::vector<GLDevice::GuiVertex> vertices;
@@ -429,6 +429,7 @@ TextCacheStats TextCache() { return g.stats; }
 void ResetTextCacheStats() { g.stats = {}; }
 int QuadCount() { return static_cast<int>(g.quads.size()); }
 int LastPassQuadCount() { return g.lastQuads; }
+int LastPassBatchCount() { return g.lastBatches; }
 
 }  // namespace Gui
 
@@ -463,7 +464,10 @@ void GuiSystem::AfterInterfacePass(Scene&) {
     for (const Segment& s : g.ordered) {
         for (size_t i = s.begin; i < s.end; ++i) {
             const Quad& q = g.quads[i];
-            if (g.batches.empty() || g.batches.back().texture != q.texture || g.batches.back().clip != q.clip) {
+            // Labels each push their own clip; equal rectangles still share one draw.
+            const bool sameClip = !g.batches.empty() && (g.batches.back().clip < 0) == (q.clip < 0) &&
+                                  (q.clip < 0 || g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]);
+            if (g.batches.empty() || g.batches.back().texture != q.texture || !sameClip) {
                 GLDevice::GuiBatch b;
                 b.texture = q.texture;
                 b.clip = q.clip;
@@ -476,6 +480,7 @@ void GuiSystem::AfterInterfacePass(Scene&) {
         }
     }
     g.lastQuads = static_cast<int>(g.quads.size());
+    g.lastBatches = static_cast<int>(g.batches.size());
     if (!Graphics::IsBatchMode() && GLDevice::Available())
         GLDevice::DrawGui(g.vertices, g.batches, std::max(Display::Width(), 1), std::max(Display::Height(), 1));
     g.quads.clear();

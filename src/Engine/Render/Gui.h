@@ -100,6 +100,7 @@ void ResetTextCacheStats();
 // Quads recorded so far in the current pass, and submitted by the last one.
 int QuadCount();
 int LastPassQuadCount();
+int LastPassBatchCount();  // draws the last pass took (runs of one texture and one clip)
 
 }  // namespace Gui
 
