@@ -138,6 +138,32 @@ TEST_F(GuiDrawTest, LowerDepthDrawsOnTopWhateverThePassOrder) {
     EXPECT_GT(img.At(240, 240).g, 0.9f) << "the deeper one still shows where nothing covers it";
 }
 
+TEST_F(GuiDrawTest, TheContentColourTintsTextOnlyAndTheGlobalTintEverything) {
+    GuiStyle style = GuiStyle::DefaultLabel();
+    style.fontSize = 40;
+    style.textColor = {1, 1, 1, 1};
+    AddPainter([&] {
+        Gui::SetContentColor({1, 0, 0, 1});
+        Gui::Label({20, 20, 200, 60}, "MMM", style);
+        Gui::DrawTexture({300, 20, 60, 60}, nullptr);
+        Gui::SetColor({0, 0, 1, 1});
+        Gui::DrawTexture({300, 120, 60, 60}, nullptr);
+        Gui::Label({20, 120, 200, 60}, "MMM", style);  // red content under a blue tint: nothing
+    });
+    Image img = Frame();
+    Extent text = LitExtent(img, {0, 0, 250, 100});
+    ASSERT_GT(text.lit, 100);
+    Color inside = img.At(text.x0 + 2, (text.y0 + text.y1) / 2);
+    EXPECT_GT(inside.r, 0.5f);
+    EXPECT_LT(inside.g, 0.1f);
+    Color square = img.At(330, 50);
+    EXPECT_GT(square.g, 0.9f) << "textures ignore the content colour";
+    Color blue = img.At(330, 150);
+    EXPECT_LT(blue.r, 0.1f);
+    EXPECT_GT(blue.b, 0.9f);
+    EXPECT_EQ(LitExtent(img, {0, 110, 250, 100}).lit, 0);
+}
+
 TEST_F(GuiDrawTest, GroupsClipAndMoveTheOriginAndTheTransformTurnsAboutAPivot) {
     AddPainter([] {
         Gui::BeginGroup({50, 50, 60, 40});
