@@ -5,9 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include "App/ArenaScene.h"
 #include "App/InterfaceObjects.h"
 #include "App/ServiceWiring.h"
-#include "App/StandInScene.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     Display::SetEventHook([](const void* e) { Input::HandleEvent(e); });
 
     Tessaron::App::WireServices();
-    auto scene = Scene::Load(Tessaron::App::StandInScene::Build);
+    auto scene = Scene::Load(Tessaron::App::ArenaScene::With({}));
     Tessaron::App::AddInterfaceObjects(*scene);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();

@@ -4,6 +4,12 @@
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <functional>
+#include <memory>
+
+#include "App/ArenaScene.h"
+#include "Dynamics/Planet/PlanetCatalog.h"
+#include "Match/MatchManager.h"
 
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Scene.h"
@@ -29,6 +35,18 @@ inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
     Engine::Display::PumpEvents();
     Engine::Input::BeginFrame();
     scene.RunFrame(delta);
+}
+
+// The executable's scene with its first round spawned and built. The planet is pinned to the
+// standard one, so that places the tests pick above it are clear of every planet's air; `setup`
+// sees the match before its first round.
+inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options = {},
+                                                const std::function<void(Core::MatchManager&)>& setup = {}) {
+    auto scene = Engine::Scene::Load(App::ArenaScene::With(options));
+    Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
+    if (setup) setup(*Core::MatchManager::Instance());
+    scene->RunFrame(0.02f);
+    return scene;
 }
 
 // "Ship P1" first; null where a seat has no ship.

@@ -2,7 +2,6 @@
 // the blocks in reach are destroyed and the reactor answers the lost cells.
 #include <gtest/gtest.h>
 
-#include "App/StandInScene.h"
 #include "AppTestSupport.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Dynamics/Weapons/BlastField.h"
@@ -20,7 +19,7 @@ namespace {
 
 TEST(BlastCapture, FlashOverAShipLosingBlocks) {
     const bool open = AppTesting::OpenHiddenDisplay(640, 480);
-    auto scene = Scene::Load(App::StandInScene::Build);
+    auto scene = AppTesting::LoadArena();
     scene->RunFrame(0.02f);
     VoxelSystem::ShipVoxelBody* ship = AppTesting::SeatShips(*scene)[1];
     ASSERT_NE(ship, nullptr);

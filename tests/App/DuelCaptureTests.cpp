@@ -2,7 +2,6 @@
 // pressed through the input layer): bolts fly and a ship loses blocks.
 #include <gtest/gtest.h>
 
-#include "App/StandInScene.h"
 #include "AppTestSupport.h"
 #include "Dynamics/Flight/RigidbodyTeleport.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
@@ -27,7 +26,12 @@ namespace {
 TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
     const bool open = AppTesting::OpenHiddenDisplay(800, 450);
     ASSERT_TRUE(Input::Init());
-    auto scene = Scene::Load(App::StandInScene::Build);
+    // The armaments the match hands each seat's ship at its spawn.
+    auto scene = AppTesting::LoadArena({}, [](Core::MatchManager& match) {
+        using namespace VoxelSystem;
+        match.SetArmament(0, ShipArmament(PrimaryWeapon::TwinCannons, SpecialAbility::None));
+        match.SetArmament(1, ShipArmament(PrimaryWeapon::PlasmaLance, SpecialAbility::None));
+    });
     auto frame = [&] { AppTesting::AppFrame(*scene); };
     auto ship = AppTesting::SeatShips(*scene);
     ASSERT_TRUE(ship[0] && ship[1]);

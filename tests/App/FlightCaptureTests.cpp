@@ -2,7 +2,6 @@
 // thrust (synthetic key events through the input layer) and flies off with its plumes lit.
 #include <gtest/gtest.h>
 
-#include "App/StandInScene.h"
 #include "AppTestSupport.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
 #include "Dynamics/Flight/ThrusterGlow.h"
@@ -22,7 +21,7 @@ namespace {
 TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
     const bool open = AppTesting::OpenHiddenDisplay(640, 480);
     ASSERT_TRUE(Input::Init());
-    auto scene = Scene::Load(App::StandInScene::Build);
+    auto scene = AppTesting::LoadArena();
     auto frame = [&] { AppTesting::AppFrame(*scene); };
     auto [p1, p2] = AppTesting::SeatShips(*scene);
     ASSERT_TRUE(p1 && p2);

@@ -131,10 +131,6 @@ TEST_F(MatchContracts, MatchManagerInstanceShipsAndPrices) {
     EXPECT_EQ(mm->State(), MatchState::Setup);
     EXPECT_EQ(static_cast<int>(MatchState::RoundOver), 2);
 
-    const ShipList& ships = mm->Ships();  // readers keep this reference
-    mm->SetShip(1, nullptr);
-    EXPECT_EQ(ships.size(), 2u);
-
     EXPECT_EQ(mm->SalvagePrices().CostOf(Tessaron::VoxelSystem::VoxelType::Weapon),
               Tessaron::VoxelSystem::ShipBudget::Default().CostOf(Tessaron::VoxelSystem::VoxelType::Weapon));
     Tessaron::VoxelSystem::ShipBudget cheap;

@@ -139,6 +139,10 @@ TEST(RemoteShipInputTest, FliesTheLastRecordAndStartsFromNothing) {
     remote->SetEnabled(false);
     remote->SetEnabled(true);
     EXPECT_EQ(Net::RemoteShipInput::Latest, Dynamics::ShipInput{});
+
+    Net::RemoteShipInput::Latest = record;
+    auto next = Engine::Scene::Load(nullptr);
+    EXPECT_EQ(Net::RemoteShipInput::Latest, Dynamics::ShipInput{}) << "reset before the next scene";
 }
 
 }  // namespace

@@ -40,7 +40,9 @@ class CheckLayers(unittest.TestCase):
             ("Engine/Core/Scene.cpp", '#include "Engine/Render/Display.h"', "src/Engine/Core/Scene.cpp:1"),
             ("Engine/Physics/Physics.h", '#include "VoxelSystem/VoxelTypes.h"', "src/Engine/Physics/Physics.h:1"),
             ("Match/ShotView.cpp", "#include <SDL2/SDL.h>", "src/Match/ShotView.cpp:1"),
-            ("Dynamics/Flight/ShipController.cpp", '#include "App/StandInScene.h"', "src/Dynamics/Flight/ShipController.cpp:1"),
+            ("Dynamics/Flight/ShipController.cpp", '#include "App/ArenaScene.h"', "src/Dynamics/Flight/ShipController.cpp:1"),
+            # the match flow sits below the network layer and reaches it only through its service
+            ("Match/MatchManager.cpp", '#include "Net/NetAuthority.h"', "src/Match/MatchManager.cpp:1"),
         ]
         for file, line, where in cases:
             with self.subTest(file=file, line=line):

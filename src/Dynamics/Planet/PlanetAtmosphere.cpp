@@ -11,6 +11,9 @@
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Shader.h"
+#include "Engine/Core/Transform.h"
 #include "VoxelSystem/VoxelGrid.h"
 
 namespace Tessaron::Dynamics {
@@ -57,6 +60,57 @@ void PlanetAtmosphere::Configure(const PlanetType& type) {
     dense = type.archetype == PlanetArchetype::GasGiant;
     heatColour = HeatColourFor(type.archetype);
     skims.fill(Skim{});
+    if (Engine::ParticleSystem* t = trail.Get()) t->Clear();
+}
+
+void PlanetAtmosphere::OnDestroy() {
+    if (Engine::ParticleSystem* t = trail.Get()) Engine::Object::Destroy(&t->gameObject());
+    if (Engine::Material* m = trailMaterial.Get()) Engine::Object::Destroy(m);
+}
+
+void PlanetAtmosphere::EmitTrail(Vec3 point, Vec3 v, float heat) {
+    using namespace Engine;
+    const int count = static_cast<int>(std::ceil(heat * MaxTrailPerStep * std::min(glm::length(v) / 6.0f + 0.3f, 1.0f)));
+    if (count <= 0) return;
+    if (!trail) {
+        GameObject* go = GameObject::Create("AtmosphereHeatTrail");
+        go->SetLayer(gameObject().Layer());
+        ParticleSystem* ps = go->AddComponent<ParticleSystem>();
+        ps->Stop();
+        ps->Clear();
+        ps->simulationSpace = ParticleSpace::World;
+        ps->SetMaxParticles(600);
+        ps->emissionRate = 0.0f;
+        ps->shape.type = ParticleShape::None;
+        ps->colorOverLifetimeEnabled = true;
+        ps->colorOverLifetime.AddColor(0.0f, Vec3(1.0f)).AddColor(1.0f, Vec3(1.0f, 0.35f, 0.1f));
+        ps->colorOverLifetime.AddAlpha(0.0f, 1.0f).AddAlpha(0.45f, 0.6f).AddAlpha(1.0f, 0.0f);
+        ps->sizeOverLifetimeEnabled = true;
+        ps->sizeOverLifetime = LifeCurve::Linear(1.0f, 0.2f);
+        Shader* shader = Shader::FindFirst({"Tessaron/Spark", Shader::ParticlesUnlit});
+        Material* m = Material::Create(shader, "HeatTrail_Runtime");
+        if (m->HasProperty("_Intensity")) m->SetFloat("_Intensity", 6.0f);
+        trailMaterial = m;
+        ps->SetMaterial(m);
+        ps->Play();
+        trail = ps;
+    }
+    ParticleSystem* ps = trail.Get();
+    const float sizeBase = heat < 0.0f ? 0.18f : Mathf::Clamp01(heat) * 0.32f + 0.18f;
+    for (int i = 0; i < count; ++i) {
+        const Vec2 jitter = trailRandom.InsideUnitCircle() * 0.25f;
+        const Vec2 drift = trailRandom.InsideUnitCircle() * 0.8f;
+        const float white = Mathf::Clamp01(trailRandom.Value() * 0.5f * heat);
+        const float size = trailRandom.Range(0.7f, 1.2f) * sizeBase;
+        const float life = trailRandom.Range(0.35f, 0.7f);
+        trailParams.Clear();
+        trailParams.SetPosition({point.x + jitter.x, point.y + jitter.y, point.z - 0.2f});
+        trailParams.SetVelocity(v * 0.35f + Vec3(drift, 0.0f));
+        trailParams.SetColor(Color32::From(Color::Lerp(heatColour, Color::White(), white)));
+        trailParams.SetSize(size);
+        trailParams.SetLifetime(life);
+        ps->Emit(trailParams, 1);
+    }
 }
 
 void PlanetAtmosphere::FixedUpdate() {
@@ -127,7 +181,7 @@ void PlanetAtmosphere::StepShip(Skim& skim, ShipVoxelBody& ship, Vec3i cell, Vec
     const Vec3 v = body->LinearVelocity();
     const float t = Engine::Time::FixedTime();
     const float dt = Engine::Time::FixedDeltaTime();
-    // The heat trail needs particles, which the engine does not have yet.
+    EmitTrail(point, v, d);
 
     const float e = glm::dot(v, n);
     if (e < -0.05f) {

@@ -7,13 +7,21 @@
 
 #include "Dynamics/Planet/PlanetCatalog.h"
 #include "Engine/Core/Component.h"
+#include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/Event.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/ParticleSystem.h"
 
 namespace Tessaron::Engine {
 class GameObject;
-}
+class Material;
+class ParticleSystem;
+}  // namespace Tessaron::Engine
 namespace Tessaron::VoxelSystem {
 class ShipVoxelBody;
 }
@@ -74,15 +82,27 @@ public:
     int Bounces() const { return bounces; }
     int Strips() const { return strips; }
     const Skim& SkimAt(int slot) const { return skims.at(static_cast<size_t>(slot)); }
+    // The heat trail's particles (null until a ship first heats the air).
+    Engine::ParticleSystem* Trail() const { return trail.Get(); }
+    // Emits the heat trail at a point of a ship moving at v, for a heat of 0..1 (the fixed
+    // step calls it for each ship in the air). Its draws come from the trail's own generator,
+    // not the engine's global one: they are cosmetic, and the two machines online need not see
+    // the same heat to keep their gameplay draws in step.
+    void EmitTrail(Engine::Vec3 point, Engine::Vec3 v, float heat);
 
 protected:
     void FixedUpdate() override;
+    void OnDestroy() override;
 
 private:
     void StepShip(Skim& skim, VoxelSystem::ShipVoxelBody& ship, Engine::Vec3i cell, Engine::Vec3 point, float depth,
                   Engine::Vec3 centre);
 
     std::array<Skim, SkimSlots> skims{};
+    Engine::Handle<Engine::ParticleSystem> trail;
+    Engine::Handle<Engine::Material> trailMaterial;
+    Engine::ParticleEmitParams trailParams;
+    Engine::EffectRandom trailRandom{0x7EA7};
     int bounces = 0;
     int strips = 0;
 };

@@ -4,12 +4,16 @@
 
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Planet/PlanetAtmosphere.h"
+#include "Dynamics/Planet/PlanetDust.h"
+#include "Dynamics/Planet/PlanetRing.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/Shader.h"
 
 namespace Tessaron::Dynamics {
 
@@ -198,7 +202,40 @@ Material* OwnCopy(MeshRenderer* renderer, Handle<Material>& copy, const char* na
     return copy.Get();
 }
 
+// What jets and embers share: added, stopped and cleared, no automatic play, billboards with
+// the spark material and no shadows.
+ParticleSystem* AddEffectSystem(GameObject& go, Material* material) {
+    ParticleSystem* ps = go.AddComponent<ParticleSystem>();
+    ps->Stop();
+    ps->Clear();
+    ps->SetMaterial(material);
+    ps->castShadows = false;
+    ps->receiveShadows = false;
+    return ps;
+}
+
 }  // namespace
+
+std::vector<PlanetRing::RingLine> PlanetBody::Look::Rings(float R) const {
+    static constexpr float Dashes[5] = {0, 9, 0, 40, 0};
+    static constexpr float Fill[5] = {1, 0.85f, 1, 0.5f, 1};
+    const float drift[5] = {0, dustSpeed * 0.05f, 0, dustSpeed * 0.3f, 0};
+    std::vector<PlanetRing::RingLine> out;
+    out.reserve(5);
+    for (int i = 0; i < 5; ++i) {
+        const float t = static_cast<float>(i) / 4.0f;
+        const float b = Mathf::Clamp01(i <= 2 ? t * 1.3f : t);
+        PlanetRing::RingLine line;
+        line.radius = (ringInner + (ringOuter - ringInner) * b) * R;
+        line.colour = ringColours.empty() ? Color::White() : ringColours[static_cast<size_t>(i) % ringColours.size()];
+        line.dashes = Dashes[i];
+        line.fill = Fill[i];
+        line.drift = drift[i];
+        line.secondary = i == 4;
+        out.push_back(line);
+    }
+    return out;
+}
 
 PlanetBody::Look PlanetBody::LookFor(const PlanetType& type) {
     switch (type.archetype) {
@@ -234,6 +271,82 @@ void PlanetBody::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
     if (Material* m = surfaceMaterial_.Get()) Object::Destroy(m);
     if (Material* m = haloMaterial_.Get()) Object::Destroy(m);
+    if (Material* m = sparkMaterial_.Get()) Object::Destroy(m);
+    if (GameObject* go = jetPivot_.Get()) Object::Destroy(go);
+    if (GameObject* go = embersObject_.Get()) Object::Destroy(go);
+}
+
+GameObject* PlanetBody::JetPivot() const { return jetPivot_.Get(); }
+ParticleSystem* PlanetBody::Jet(int i) const { return (i == 0 || i == 1) ? jets_[i].Get() : nullptr; }
+ParticleSystem* PlanetBody::Embers() const { return embers_.Get(); }
+
+Material* PlanetBody::SparkMaterial() {
+    if (!sparkMaterial_) {
+        Shader* shader = Shader::FindFirst({"Tessaron/Spark", Shader::ParticlesUnlit});
+        Material* m = Material::Create(shader, "PlanetFx_Runtime");
+        if (m->HasProperty("_Intensity")) m->SetFloat("_Intensity", 5.0f);
+        sparkMaterial_ = m;
+    }
+    return sparkMaterial_.Get();
+}
+
+void PlanetBody::MakeJets() {
+    GameObject* pivot = GameObject::Create("NeutronJets");
+    pivot->SetLayer(gameObject().Layer());
+    pivot->transform().SetPosition(Position());
+    jetPivot_ = pivot;
+    const char* names[2] = {"JetNorth", "JetSouth"};
+    const float turns[2] = {-90.0f, 90.0f};
+    for (int i = 0; i < 2; ++i) {
+        GameObject* go = GameObject::Create(names[i]);
+        go->SetLayer(gameObject().Layer());
+        go->transform().SetParent(&pivot->transform(), false);
+        go->transform().SetLocalRotation(glm::angleAxis(turns[i] * Mathf::Deg2Rad, Vec3(1.0f, 0.0f, 0.0f)));
+        ParticleSystem* ps = AddEffectSystem(*go, SparkMaterial());
+        ps->simulationSpace = ParticleSpace::Local;
+        ps->startLifetime = {0.3f, 0.5f};
+        ps->startSpeed = {22.0f, 32.0f};
+        ps->startSize = {0.18f, 0.42f};
+        ps->startColorA = {0.6f, 0.8f, 1.0f, 1.0f};
+        ps->startColorB = {1.0f, 1.0f, 1.0f, 1.0f};
+        ps->SetMaxParticles(300);
+        ps->emissionRate = 160.0f;
+        ps->shape.type = ParticleShape::Cone;
+        ps->shape.angle = 3.0f;
+        ps->shape.radius = 0.15f;
+        ps->colorOverLifetimeEnabled = true;
+        ps->colorOverLifetime.AddColor(0.0f, Vec3(1.0f)).AddColor(1.0f, Vec3(0.4f, 0.6f, 1.0f));
+        ps->colorOverLifetime.AddAlpha(0.0f, 1.0f).AddAlpha(0.5f, 0.7f).AddAlpha(1.0f, 0.0f);
+        ps->Play();
+        jets_[i] = ps;
+    }
+}
+
+void PlanetBody::MakeEmbers() {
+    GameObject* go = GameObject::Create("VolcanicEmbers");
+    go->SetLayer(gameObject().Layer());
+    go->transform().SetPosition(Position());
+    embersObject_ = go;
+    ParticleSystem* ps = AddEffectSystem(*go, SparkMaterial());
+    ps->simulationSpace = ParticleSpace::World;
+    ps->startLifetime = {2.5f, 4.5f};
+    ps->startSpeed = {0.5f, 1.7f};
+    ps->startSize = {0.07f, 0.2f};
+    ps->startColorA = {1.0f, 0.6f, 0.15f, 1.0f};
+    ps->startColorB = {1.0f, 0.3f, 0.05f, 1.0f};
+    ps->SetMaxParticles(220);
+    ps->emissionRate = 28.0f;
+    ps->shape.type = ParticleShape::Sphere;
+    ps->shape.shell = true;
+    ps->shape.radius = Radius();
+    ps->noise.enabled = true;
+    ps->noise.strength = 0.4f;
+    ps->noise.frequency = 0.6f;
+    ps->colorOverLifetimeEnabled = true;
+    ps->colorOverLifetime.AddColor(0.0f, Vec3(1.0f, 0.8f, 0.3f)).AddColor(1.0f, Vec3(0.6f, 0.08f, 0.02f));
+    ps->colorOverLifetime.AddAlpha(0.0f, 0.0f).AddAlpha(0.12f, 1.0f).AddAlpha(0.6f, 0.6f).AddAlpha(1.0f, 0.0f);
+    ps->Play();
+    embers_ = ps;
 }
 
 MeshRenderer* PlanetBody::SurfaceRenderer() const { return surface_.Get(); }
@@ -260,9 +373,34 @@ void PlanetBody::Apply(const PlanetType& type) {
     air->Configure(type);
     const float haloScale = std::max(air->Thickness() / std::max(r, 0.1f) + 1.0f, HaloScale);
     if (MeshRenderer* h = halo_.Get()) h->transform().SetLocalScale(Vec3(haloScale));
-    // The ring and dust, when the planet carries them, widen this further.
-    const float reach = r * haloScale;
+    float reach = r * haloScale;
+    if (auto* ring = GetComponent<PlanetRing>()) {
+        ring->Reshape(look.Rings(r), look.flatten, look.flatten * 0.85f, look.moteSpeed);
+        reach = std::max(reach, ring->Reach());
+        if (auto* dust = GetComponent<PlanetDust>()) dust->Restyle(look.dustSpeed, look.dustTints, r * 1.25f);
+    }
     g_visualReach = reach + 0.6f;
+
+    const bool neutron = type.archetype == PlanetArchetype::NeutronStar;
+    if (neutron && !jetPivot_) MakeJets();
+    if (GameObject* pivot = jetPivot_.Get()) {
+        pivot->SetActive(neutron);
+        if (neutron)
+            for (int i = 0; i < 2; ++i)
+                if (ParticleSystem* jet = jets_[i].Get())
+                    jet->transform().SetLocalPosition({0.0f, (i == 0 ? 0.9f : -0.9f) * r, 0.0f});
+    }
+    const bool volcanic = type.archetype == PlanetArchetype::Volcanic;
+    if (volcanic && !embersObject_) MakeEmbers();
+    if (GameObject* go = embersObject_.Get()) {
+        go->SetActive(volcanic);
+        if (volcanic)
+            if (ParticleSystem* ps = embers_.Get()) {
+                ps->shape.radius = r;
+                ps->Clear();
+                ps->Play();
+            }
+    }
 
     rippleLive = false;
     block_.SetFloat(RippleAgeId, -1.0f);
@@ -284,18 +422,41 @@ void PlanetBody::Ripple(Vec3 worldPoint) {
 }
 
 void PlanetBody::Update() {
-    if (!rippleLive) return;
-    float age = Time::GameTime() - rippleStart;
-    if (age > RippleDuration) {
-        rippleLive = false;
-        age = -1.0f;
+    if (rippleLive) {
+        float age = Time::GameTime() - rippleStart;
+        if (age > RippleDuration) {
+            rippleLive = false;
+            age = -1.0f;
+        }
+        block_.SetFloat(RippleAgeId, age);
+        PushBlock();
     }
-    block_.SetFloat(RippleAgeId, age);
-    PushBlock();
+    if (GameObject* pivot = jetPivot_.Get(); pivot && pivot->ActiveSelf()) {
+        jetSpin += Time::DeltaTime() * 150.0f;
+        const float tilt = std::sin(Time::GameTime() * 1.7f) * 18.0f;
+        // Euler angles (tilt, 0, spin) turned z first, then x: the beam sweeps round the plane,
+        // nodding in and out of it.
+        const Quat q = glm::angleAxis(tilt * Mathf::Deg2Rad, Vec3(1.0f, 0.0f, 0.0f)) *
+                       glm::angleAxis(jetSpin * Mathf::Deg2Rad, Vec3(0.0f, 0.0f, 1.0f));
+        pivot->transform().SetPositionAndRotation(Position(), q);
+    }
+    if (GameObject* go = embersObject_.Get()) {
+        const Vec3 d = go->transform().Position() - Position();
+        if (glm::dot(d, d) >= 1e-10f) go->transform().SetPosition(Position());
+    }
 }
 
+// The ripple's values go into the renderer's own block, read and written back, so the flare
+// glow that the planet flares keep there stays.
 void PlanetBody::PushBlock() {
-    if (MeshRenderer* s = surface_.Get()) s->SetPropertyBlock(block_);
+    MeshRenderer* s = surface_.Get();
+    if (!s) return;
+    s->GetPropertyBlock(scratch_);
+    for (const auto& [id, value] : block_.Sheet().Entries()) {
+        if (id == RippleDirId) scratch_.SetVector(id, value.value);
+        if (id == RippleAgeId) scratch_.SetFloat(id, value.value.x);
+    }
+    s->SetPropertyBlock(scratch_);
 }
 
 }  // namespace Tessaron::Dynamics

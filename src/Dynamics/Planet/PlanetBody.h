@@ -2,21 +2,30 @@
 // The round's planet on the gravity well's object. Apply turns it into a planet kind: its
 // size, the well's pull and surface radius, the surface and halo looks, the atmosphere, and
 // how far its visuals reach (the camera framing and the start layout read that). During play
-// it shows a ripple where a bolt bounced off a reflective world.
+// it shows a ripple where a bolt bounced off a reflective world. It reshapes the ring and
+// restyles the dust when the planet carries them, and lights a neutron star's polar jets or a
+// volcanic world's embers.
 //
 // The planet mesh and its collider have a diameter of 1 in the object's own units, so the
 // scale 2r that Apply sets gives them the planet's radius.
 #include <vector>
 
 #include "Dynamics/Planet/PlanetCatalog.h"
+#include "Dynamics/Planet/PlanetRing.h"
 #include "Engine/Core/Component.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/MaterialProperties.h"
 
 namespace Tessaron::Engine {
+class GameObject;
 class Material;
 class MeshRenderer;
+class ParticleSystem;
 }  // namespace Tessaron::Engine
 
 namespace Tessaron::Dynamics {
@@ -41,6 +50,8 @@ public:
         float ringInner = 0.0f, ringOuter = 0.0f;  // multiples of the planet radius
         float flatten = 0.0f, moteSpeed = 0.0f, dustSpeed = 0.0f;
         std::vector<Engine::Color> dustTints;
+        // The five ring lines of this look for a planet of radius R (the last one secondary).
+        std::vector<PlanetRing::RingLine> Rings(float R) const;
     };
     // A gas giant is teal when size + density is odd, amber when even; unknown kinds look
     // terrestrial.
@@ -72,6 +83,14 @@ public:
     Engine::MeshRenderer* HaloRenderer() const;
     Engine::Material* SurfaceMaterial() const;
     Engine::Material* HaloMaterial() const;
+    // The neutron star's jets (their pivot object and the two systems) and the volcanic world's
+    // embers; null until the first planet of that kind.
+    Engine::GameObject* JetPivot() const;
+    Engine::ParticleSystem* Jet(int i) const;
+    Engine::ParticleSystem* Embers() const;
+    // The material of jets and embers, "PlanetFx_Runtime" (made on first need).
+    Engine::Material* SparkMaterial();
+    float JetSpin() const { return jetSpin; }
 
 protected:
     void Awake() override;
@@ -80,6 +99,8 @@ protected:
 
 private:
     void PushBlock();
+    void MakeJets();
+    void MakeEmbers();
 
     PlanetType type_ = PlanetCatalog::Standard();
     int bounces = 0;
@@ -89,6 +110,11 @@ private:
     float rippleStart = -10.0f;
     bool rippleLive = false;
     Engine::Vec3 rippleDirection{0.0f};
+    Engine::MaterialPropertyBlock scratch_;
+    Engine::Handle<Engine::GameObject> jetPivot_, embersObject_;
+    Engine::Handle<Engine::ParticleSystem> jets_[2], embers_;
+    Engine::Handle<Engine::Material> sparkMaterial_;
+    float jetSpin = 0.0f;
 };
 
 }  // namespace Tessaron::Dynamics

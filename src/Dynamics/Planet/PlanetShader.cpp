@@ -54,6 +54,9 @@ uniform float _Ambient;
 uniform vec4 _RippleColor;
 uniform vec4 _RippleDir;
 uniform float _RippleAge;
+uniform vec4 _FlareDir;
+uniform float _FlareGlow;
+uniform vec4 _FlareColor;
 uniform vec3 uSunTravel;
 uniform vec4 uSunColor;
 uniform float uTime;
@@ -120,6 +123,12 @@ void main() {
         float ring = exp(-pow((angle - front) * 9.0, 2.0)) + 0.6 * exp(-angle * 6.0);
         rgb += _RippleColor.rgb * ring * (1.0 - clamp(_RippleAge / 1.3, 0.0, 1.0));
     }
+    // A flare's glow: brightest round the struck point, spilling along the limb.
+    if (_FlareGlow > 0.0 && dot(_FlareDir.xyz, _FlareDir.xyz) > 0.25) {
+        float towards = max(dot(dir, normalize(_FlareDir.xyz)), 0.0);
+        float spot = pow(towards, 16.0) + 0.25 * pow(towards, 4.0) * limb;
+        rgb += _FlareColor.rgb * spot * _FlareGlow * 0.3;
+    }
     fragColor = vec4(rgb, 1.0);
 }
 )";
@@ -172,6 +181,9 @@ Shader* RegisterPlanetShader() {
         {"_RippleColor", PropertyType::Color, C(0.4f, 1, 1, 1), false},
         {"_RippleDir", PropertyType::Vector, Vec4(0.0f), false},
         {"_RippleAge", PropertyType::Float, F(-1), false},
+        {"_FlareDir", PropertyType::Vector, Vec4(0.0f), false},
+        {"_FlareGlow", PropertyType::Float, F(0), false},
+        {"_FlareColor", PropertyType::Color, C(1, 0.82f, 0.45f, 1), false},
     };
     return Shader::Register(std::move(d));
 }

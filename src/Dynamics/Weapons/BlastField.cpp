@@ -306,7 +306,9 @@ void BlastField::ShowFlash(Vec3 position, Color color, float intensity, float si
     flash->ring = ring;
     flash->rays = rays;
     flash->swirl = swirl;
-    flash->seed = Random::Value() * TwoPi;
+    // A cosmetic draw from the field's own generator: flashes are shown per frame and per
+    // effect, which must not move the global generator that both machines keep in step.
+    flash->seed = flashRandom_.Value() * TwoPi;
     flash->velocity = Vec3(velocity.x, velocity.y, 0.0f);
     flash->startTime = Time::GameTime();
 

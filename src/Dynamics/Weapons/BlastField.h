@@ -22,6 +22,7 @@
 
 #include "Dynamics/Weapons/BlastSpec.h"
 #include "Engine/Core/Component.h"
+#include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/Event.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
@@ -152,6 +153,7 @@ private:
     Engine::Handle<Engine::Mesh> quad_;
     int detonationCount_ = 0;
     int flashesShown_ = 0;
+    Engine::EffectRandom flashRandom_{0xF1A5};
 };
 
 }  // namespace Tessaron::Dynamics

@@ -7,6 +7,7 @@
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Dynamics/Weapons/CombatVfx.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Dynamics/Weapons/ProjectileSpec.h"
 #include "Engine/Core/GameObject.h"
@@ -179,9 +180,12 @@ void MiniDrone::Expire(bool burst) {
     if (expired) return;
     expired = true;
     std::erase(g_active, this);
-    // The spark burst belongs to the combat effects, which the scene does not carry yet; the
-    // loss is still reported so sounds and scores hear of it.
-    if (burst) OnAnyDestroyed.Raise(transform().Position());
+    if (burst) {
+        const Vec3 at = transform().Position();
+        if (CombatVfx* vfx = CombatVfx::Instance())
+            vfx->Burst(at, {0.0f, 1.0f, 0.0f}, 180.0f, 10, 1.5f, 5.0f, {0.5f, 0.95f, 1.0f, 1.0f}, 0.45f, 0.1f, 0.3f);
+        OnAnyDestroyed.Raise(at);
+    }
     Object::Destroy(&gameObject());
 }
 

@@ -8,14 +8,13 @@
 #include "Dynamics/Weapons/EnergyShield.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Core/Time.h"
-#include "Match/MatchManager.h"
 #include "Net/NetAuthority.h"
 #include "Support/ShipFactory.h"
+#include "Support/StagedMatch.h"
 #include "VoxelSystem/VoxelGrid.h"
 
 using namespace Tessaron::Engine;
 using namespace Tessaron::Dynamics;
-using Tessaron::Core::MatchManager;
 using Tessaron::Core::MatchState;
 using Tessaron::Net::NetAuthority;
 using Tessaron::Net::NetRole;
@@ -60,7 +59,8 @@ protected:
         air = PlanetAtmosphere::AttachTo(*planet);
         air->Configure(PlanetCatalog::Standard());
         flares = planet->AddComponent<PlanetFlares>();
-        match = scene->CreateObject("Match")->AddComponent<MatchManager>();
+        match.reset();  // the old staging hands the view back first
+        match = std::make_unique<Tessaron::Testing::StagedMatch>();
         match->SetState(MatchState::Running);
         PlanetAtmosphere::OnBounced.Subscribe([this](ShipVoxelBody* s) { bounced.push_back(s); });
     }
@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<Scene> scene;
     PlanetAtmosphere* air = nullptr;
     PlanetFlares* flares = nullptr;
-    MatchManager* match = nullptr;
+    std::unique_ptr<Tessaron::Testing::StagedMatch> match;
     std::vector<ShipVoxelBody*> bounced;
 };
 
@@ -122,7 +122,8 @@ TEST_F(AtmosphereTest, BouncesShallowPassesAndDenseAirCatchesEverything) {
         air = PlanetAtmosphere::AttachTo(*planet);
         air->Configure(c.planet);
         flares = planet->AddComponent<PlanetFlares>();
-        match = scene->CreateObject("Match")->AddComponent<MatchManager>();
+        match.reset();  // the old staging hands the view back first
+        match = std::make_unique<Tessaron::Testing::StagedMatch>();
         match->SetState(MatchState::Running);
         bounced.clear();
         PlanetAtmosphere::OnBounced.Subscribe([this](ShipVoxelBody* s) { bounced.push_back(s); });
@@ -284,7 +285,7 @@ TEST_F(AtmosphereTest, MatchStateSeatAndReplicaGates) {
 }
 
 TEST_F(AtmosphereTest, NoMatchNoAir) {
-    Object::DestroyImmediate(&match->gameObject());
+    match.reset();
     ShipVoxelBody* ship = Tessaron::Testing::MakeShip(*scene, {"HHHHH", "HHCHH", "HHRHH"});
     PlaceAt(ship, 8.4f);
     for (int i = 0; i < 30; ++i) scene->RunFixedStep();

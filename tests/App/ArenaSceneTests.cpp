@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "App/StandInScene.h"
 #include "AppTestSupport.h"
+#include "Dynamics/Planet/PlanetBody.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
@@ -22,9 +22,9 @@ namespace {
 constexpr int W = 960, H = 540;
 
 // A ship flown into the planet without its shield crumples and is destroyed.
-TEST(StandInSceneBatch, AShipFlownIntoThePlanetCrumples) {
+TEST(ArenaSceneBatch, AShipFlownIntoThePlanetCrumples) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
-    auto scene = Scene::Load(App::StandInScene::Build);
+    auto scene = AppTesting::LoadArena();
     auto* ship = AppTesting::SeatShips(*scene)[0];
     ASSERT_NE(ship, nullptr);
     ship->GetComponent<Dynamics::StartOrbitHold>()->Release();
@@ -40,9 +40,9 @@ TEST(StandInSceneBatch, AShipFlownIntoThePlanetCrumples) {
 }
 
 // Declared before the drawing suite, which opens the display for the rest of the process.
-TEST(StandInSceneBatch, RunsHundredsOfFramesWithoutDrawing) {
+TEST(ArenaSceneBatch, RunsHundredsOfFramesWithoutDrawing) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
-    auto scene = Scene::Load(App::StandInScene::Build);
+    auto scene = AppTesting::LoadArena();
     for (int i = 0; i < 300; ++i) scene->RunFrame(1.0f / 60.0f);
     auto ships = scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>();
     ASSERT_EQ(ships.size(), 2u);
@@ -51,7 +51,7 @@ TEST(StandInSceneBatch, RunsHundredsOfFramesWithoutDrawing) {
     Assets::Clear();
 }
 
-class StandInSceneTest : public ::testing::Test {
+class ArenaSceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { open = AppTesting::OpenHiddenDisplay(W, H); }
     static void TearDownTestSuite() { Assets::Clear(); }
@@ -66,13 +66,13 @@ protected:
 // Distance between two colours in 0..1 channels, ignoring alpha.
 float Diff(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
-TEST_F(StandInSceneTest, FirstPictureShowsPlanetAndBothShips) {
+TEST_F(ArenaSceneTest, FirstPictureShowsPlanetAndBothShips) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
-    scene = Scene::Load(App::StandInScene::Build);
+    scene = AppTesting::LoadArena();
     scene->RunFrame(1.0f / 60.0f);
     Image img = ScreenCapture::ReadScreen();
     ASSERT_EQ(img.width, W);
-    img.WritePng("stand_in_scene.png");  // kept in the test's working folder to look at
+    img.WritePng("arena_scene.png");  // kept in the test's working folder to look at
 
     Camera* cam = scene->FindObjectOfType<Camera>();
     ASSERT_NE(cam, nullptr);
@@ -94,9 +94,9 @@ TEST_F(StandInSceneTest, FirstPictureShowsPlanetAndBothShips) {
 }
 
 // Close up, each ship shows its hull and its seat's trim colour.
-TEST_F(StandInSceneTest, CloseUpShowsHullAndSeatTrim) {
+TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
-    scene = Scene::Load(App::StandInScene::Build);
+    scene = AppTesting::LoadArena();
     Camera* cam = scene->FindObjectOfType<Camera>();
     cam->SetOrthographicSize(7.0f);
     for (auto* ship : scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>()) {
@@ -104,7 +104,7 @@ TEST_F(StandInSceneTest, CloseUpShowsHullAndSeatTrim) {
         cam->transform().SetPosition({p.x, p.y, -50});
         scene->RunFrame(1.0f / 60.0f);
         Image img = ScreenCapture::ReadScreen();
-        img.WritePng(ship->gameObject().Name() == "Ship P1" ? "stand_in_ship1.png" : "stand_in_ship2.png");
+        img.WritePng(ship->gameObject().Name() == "Ship P1" ? "arena_ship1.png" : "arena_ship2.png");
         const Color trim = ship->TrimColor();
         int trimPixels = 0, hullPixels = 0;
         for (int y = 0; y < img.height; y += 2)
@@ -118,9 +118,47 @@ TEST_F(StandInSceneTest, CloseUpShowsHullAndSeatTrim) {
     }
 }
 
+// After a round ends the next one starts round a new planet with both ships back on their start
+// orbits, the winner carried with its damage.
+TEST_F(ArenaSceneTest, TheNextRoundStartsRoundANewPlanet) {
+    if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+    scene = Scene::Load(App::ArenaScene::With({}));
+    scene->RunFrame(0.02f);
+    Core::MatchManager* match = Core::MatchManager::Instance();
+    ASSERT_EQ(match->State(), Core::MatchState::Running);
+    const Dynamics::PlanetType first = match->CurrentPlanet();
+    auto ships = AppTesting::SeatShips(*scene);
+    ships[1]->Kill();
+    for (int i = 0; i < 155; ++i) scene->RunFrame(0.02f);  // the round's end and its reset delay
+    ASSERT_EQ(match->RoundNumber(), 2);
+    for (int i = 0; i < 30; ++i) scene->RunFrame(0.02f);   // settled on the start orbits
+    EXPECT_NE(match->CurrentPlanet().archetype, first.archetype);
+    EXPECT_EQ(Dynamics::PlanetBody::Instance()->Type().archetype, match->CurrentPlanet().archetype);
+    ships = AppTesting::SeatShips(*scene);
+    ASSERT_TRUE(ships[0] && ships[1]);
+    const Vec2 centre(Dynamics::GravityWell::Instance()->Center());
+    for (int seat = 0; seat < 2; ++seat) {
+        auto* hold = ships[seat]->GetComponent<Dynamics::StartOrbitHold>();
+        EXPECT_TRUE(hold->Holding());
+        EXPECT_NEAR(glm::length(Vec2(ships[seat]->transform().Position()) - centre), hold->Radius(), 0.5f);
+    }
+    Image img = ScreenCapture::ReadScreen();
+    img.WritePng("arena_next_round.png");
+    Camera* cam = scene->FindObjectOfType<Camera>();
+    const Color background = cam->BackgroundColor();
+    for (auto* ship : ships) {
+        Vec3 p = cam->WorldToScreenPoint(ship->transform().Position());
+        int hits = 0;
+        for (int dy = -12; dy <= 12; dy += 3)
+            for (int dx = -12; dx <= 12; dx += 3)
+                if (Diff(img.AtBottomUp(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy), background) > 0.1f) ++hits;
+        EXPECT_GT(hits, 10) << ship->gameObject().Name();
+    }
+}
+
 // A known ship: three block kinds at their screen places, a faded hull block showing the
 // background through it, and the seat trim round the hull.
-TEST_F(StandInSceneTest, KnownShipDrawsKindsFadedHullAndTrim) {
+TEST_F(ArenaSceneTest, KnownShipDrawsKindsFadedHullAndTrim) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     scene = Scene::Load({});
     GameObject* camObj = scene->CreateObject("Main Camera");

@@ -1,0 +1,245 @@
+#include "Dynamics/Planet/PlanetDust.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Dynamics/Flight/ShipController.h"
+#include "Dynamics/Planet/PlanetRing.h"
+#include "Dynamics/Services/MatchView.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Core/Transform.h"
+#include "Engine/Physics/Physics.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Shader.h"
+
+namespace Tessaron::Dynamics {
+
+using namespace Engine;
+
+namespace {
+constexpr float TwoPi = 2.0f * Mathf::PI;
+constexpr float Depth = 3.2f;
+}  // namespace
+
+PlanetDust::PlanetDust() = default;
+PlanetDust::~PlanetDust() = default;
+
+float PlanetDust::Hash(uint32_t seed, uint32_t salt) {
+    const uint32_t state = seed * 747796405u + salt * 2891336453u;
+    const uint32_t word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+    return static_cast<float>(((word >> 22u) ^ word) & 0xFFFFFFu) / 16777216.0f;
+}
+
+void PlanetDust::Restyle(float speedScale, const std::vector<Color>& newTints, float inner) {
+    if (baseOrbitSpeed < 0.0f) baseOrbitSpeed = orbitSpeed;
+    orbitSpeed = std::max(speedScale, 0.05f) * baseOrbitSpeed;
+    if (newTints.size() > 2) tints = newTints;
+    warmed = false;
+    innerRadius = std::max(inner, 0.5f);
+}
+
+namespace {
+// One grain's orbit, decided by its seed: the ellipse it runs on and how its angle moves.
+struct Orbit {
+    float radius, flat, cosTilt, sinTilt, phase, rate;
+    Vec3 At(float time, float& depthSign) const {
+        const float angle = phase + rate * time;
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float px = radius * c, py = radius * flat * s;
+        depthSign = s > 0.0f ? 1.0f : -1.0f;
+        return {cosTilt * px - sinTilt * py, sinTilt * px + cosTilt * py, depthSign * Depth};
+    }
+};
+
+struct Family {
+    float flat = 1.0f, cosTilt = 1.0f, sinTilt = 0.0f;
+};
+}  // namespace
+
+// The orbit of a seed with the ring's two families' tilts turned into cosines and sines once.
+static Orbit OrbitOf(const PlanetDust& dust, const PlanetRing* r, const Family& first, const Family& second,
+                     uint32_t seed) {
+    const int lineCount = r ? r->LineCount() : 0;
+    const float reach = r ? r->Reach() : 0.0f;
+    float radius;
+    if (lineCount == 0 || PlanetDust::Hash(seed, 4) < 0.18f) {
+        radius = dust.InnerRadius() + (reach + 0.4f - dust.InnerRadius()) * Mathf::Clamp01(PlanetDust::Hash(seed, 3));
+    } else {
+        const int line =
+            std::min(static_cast<int>(std::floor(PlanetDust::Hash(seed, 3) * static_cast<float>(lineCount))), lineCount - 1);
+        radius = r->RadiusOf(line) + (PlanetDust::Hash(seed, 6) + PlanetDust::Hash(seed, 7) - 1.0f) * dust.bandSpread * 2.0f;
+    }
+    const Family& f = PlanetDust::Hash(seed, 5) < dust.secondaryShare ? second : first;
+    // (5 / max(r, 1)) raised to 1.5.
+    const float k = 5.0f / std::max(radius, 1.0f);
+    const float rate = k * std::sqrt(k) * dust.OrbitSpeed();
+    return {radius, f.flat, f.cosTilt, f.sinTilt, PlanetDust::Hash(seed, 1) * TwoPi,
+            (PlanetDust::Hash(seed, 2) * 0.2f + 0.9f) * rate};
+}
+
+static void Families(const PlanetRing* r, Family& first, Family& second) {
+    if (!r) return;
+    const float t1 = r->Tilt() * Mathf::Deg2Rad, t2 = r->SecondaryTilt() * Mathf::Deg2Rad;
+    first = {r->Flatten(), std::cos(t1), std::sin(t1)};
+    second = {r->SecondaryFlatten(), std::cos(t2), std::sin(t2)};
+}
+
+Vec3 PlanetDust::OrbitPoint(uint32_t seed, float time, float& depthSign) const {
+    Family first, second;
+    Families(ring.Get(), first, second);
+    return OrbitOf(*this, ring.Get(), first, second, seed).At(time, depthSign);
+}
+
+Color PlanetDust::TintFor(uint32_t seed) const {
+    if (tints.empty()) return Color::White();
+    const int i = std::min(static_cast<int>(std::floor(Hash(seed, 9) * 3.0f)), 2);
+    return tints[static_cast<size_t>(std::min(i, static_cast<int>(tints.size()) - 1))];
+}
+
+Vec2 PlanetDust::WakeAcceleration(const Wake& wake, Vec2 point, float dt) const {
+    const Vec2 e = point - wake.position;
+    const float dist = glm::length(e);
+    if (dist >= wakeRadius) return Vec2(0.0f);
+    const Vec2 n = dist > 0.001f ? e / dist : Vec2(0.0f, 1.0f);
+    const Vec2 side(-n.y, n.x);
+    const Vec2 v = wake.velocity;
+    const float speed = glm::length(v);
+    const float sign = n.x * v.y - v.x * n.y + 0.0001f >= 0.0f ? 1.0f : -1.0f;
+    Vec2 acc = n * pushAcceleration * (std::min(speed, 12.0f) / 12.0f + 0.35f) + v * dragAlong + side * sign * speed * swirl;
+    if (wake.thrust > 0.05f)
+        acc += wake.astern * exhaustAcceleration * wake.thrust * Mathf::Clamp01(1.6f * glm::dot(wake.astern, n) - 0.2f);
+    const float w = 1.0f - dist / wakeRadius;
+    return acc * (w * w) * dt;
+}
+
+void PlanetDust::Awake() { ring = GetComponent<PlanetRing>(); }
+
+void PlanetDust::OnEnable() {
+    if (!system) BuildDust();
+}
+
+void PlanetDust::OnDestroy() {
+    if (Material* m = dustMaterial.Get()) Object::Destroy(m);
+    if (GameObject* go = root.Get()) Object::Destroy(go);
+}
+
+void PlanetDust::BuildDust() {
+    GameObject* go = GameObject::Create("PlanetDust");
+    go->SetLayer(gameObject().Layer());
+    go->transform().SetPosition(transform().Position());
+    root = go;
+    ParticleSystem* ps = go->AddComponent<ParticleSystem>();
+    ps->Stop();
+    ps->Clear();
+    ps->simulationSpace = ParticleSpace::World;
+    const int capacity = count + count / 4;
+    ps->SetMaxParticles(capacity);
+    ps->startLifetime = {lifetime.x, lifetime.y};
+    ps->startSpeed = {0.0f, 0.0f};
+    ps->startSize = {size.x, size.x};
+    const float meanLife = (lifetime.x + lifetime.y) * 0.5f;
+    ps->emissionRate = meanLife > 0.0f ? static_cast<float>(count) / meanLife : 0.0f;
+    ps->shape.type = ParticleShape::None;
+    ps->colorOverLifetimeEnabled = true;
+    ps->colorOverLifetime = LifeGradient{};
+    ps->colorOverLifetime.AddColor(0.0f, Vec3(1.0f)).AddColor(1.0f, Vec3(1.0f));
+    ps->colorOverLifetime.AddAlpha(0.0f, 0.0f).AddAlpha(0.14f, 1.0f).AddAlpha(0.8f, 1.0f).AddAlpha(1.0f, 0.0f);
+    Shader* shader = Shader::FindFirst({"Tessaron/Spark", Shader::ParticlesUnlit});
+    Material* m = Material::Create(shader, "PlanetDust_Runtime");
+    if (m->HasProperty("_Intensity")) m->SetFloat("_Intensity", intensity);
+    dustMaterial = m;
+    ps->SetMaterial(m);
+    system = ps;
+    buffer.assign(static_cast<size_t>(capacity), Particle{});
+    lastTime = Time::GameTime();
+    ps->Play();
+    ps->Emit(count);
+}
+
+void PlanetDust::GatherWakes() {
+    wakeCount = 0;
+    const MatchView* match = MatchView::Current();
+    if (!match || !match->IsRunning()) return;
+    const PlanetRing* r = ring.Get();
+    const float reach = r ? r->Reach() : 0.0f;
+    const Vec3 planet = transform().Position();
+    for (const auto& handle : match->Ships()) {
+        if (wakeCount >= WakeSlots) break;
+        VoxelSystem::ShipVoxelBody* ship = handle.Get();
+        if (!ship || ship->IsDestroyed() || !ship->Body()) continue;
+        RigidBody* body = ship->Body();
+        const Vec3 c = body->WorldCenterOfMass();
+        const float dx = c.x - planet.x, dy = c.y - planet.y;
+        if (std::sqrt(dx * dx + dy * dy) > reach + wakeRadius + 2.0f) continue;
+        Wake& w = wakes[static_cast<size_t>(wakeCount++)];
+        const Vec3 v = body->LinearVelocity();
+        const Vec3 nose = ship->transform().Up();
+        w.position = {c.x, c.y};
+        w.velocity = {v.x, v.y};
+        w.astern = -SafeNormalize(Vec2(nose.x, nose.y));
+        const auto* controller = ship->GetComponent<ShipController>();
+        w.thrust = controller ? controller->ThrustLevel() : 0.0f;
+    }
+}
+
+void PlanetDust::LateUpdate() { Step(); }
+
+void PlanetDust::Step() {
+    ParticleSystem* ps = system.Get();
+    if (!ps || !ring) return;
+    const float now = Time::GameTime();
+    const float dt = StepDelta(now, lastTime);
+    const int n = ps->GetParticles(buffer);
+    liveCount = n;
+    const Vec3 planet = transform().Position();
+    if (GameObject* go = root.Get()) {
+        const Vec3 d = go->transform().Position() - planet;
+        if (glm::dot(d, d) >= 1e-10f) go->transform().SetPosition(planet);
+    }
+    GatherWakes();
+    disturbed = 0;
+    const float damping = std::exp(-returnDamping * dt);
+    Family first, second;
+    Families(ring.Get(), first, second);
+    for (int i = 0; i < n; ++i) {
+        Particle& p = buffer[static_cast<size_t>(i)];
+        const uint32_t seed = p.randomSeed;
+        const Orbit orbit = OrbitOf(*this, ring.Get(), first, second, seed);
+        float sign = 1.0f;
+        const Vec3 slot = orbit.At(now, sign);
+        const Vec2 home(planet.x + slot.x, planet.y + slot.y);
+        Vec2 velocity(0.0f);
+        Vec2 position = home;
+        if (!warmed) {
+            p.remainingLifetime = p.startLifetime * (0.08f + 0.92f * Hash(seed, 11));
+        } else if (dt <= 0.0f || p.Age() <= 2.0f * dt + 0.001f) {
+            // newborn, or no time: on its slot at rest
+        } else {
+            float lastSign = 1.0f;
+            const Vec3 was = orbit.At(lastTime, lastSign);
+            const Vec2 offset(p.position.x - (planet.x + was.x), p.position.y - (planet.y + was.y));
+            Vec2 a(p.velocity.x, p.velocity.y);
+            for (int k = 0; k < wakeCount; ++k) a += WakeAcceleration(wakes[static_cast<size_t>(k)], Vec2(p.position), dt);
+            position = home + offset;
+            velocity = (a - offset * returnSpring * dt) * damping;
+            if (glm::dot(offset, offset) > 0.01f) ++disturbed;
+        }
+        const float s = Mathf::Clamp01(glm::length(velocity) * 0.18f);
+        const Color tint = TintFor(seed);
+        const float w = Mathf::Clamp01(s * 0.55f + 0.25f);
+        const float b = Hash(seed, 8);
+        const Color colour{tint.r + (1.0f - tint.r) * w, tint.g + (1.0f - tint.g) * w, tint.b + (1.0f - tint.b) * w,
+                           (1.0f + 0.9f * s) * (0.35f + 0.55f * b)};
+        p.startColor = Color32::From(colour);
+        p.startSize = (1.0f + 0.5f * s) * (size.x + std::min(b * b, 1.0f) * (size.y - size.x));
+        p.position = {position.x, position.y, planet.z + slot.z};
+        p.velocity = {velocity.x, velocity.y, 0.0f};
+    }
+    ps->SetParticles(std::span<const Particle>(buffer.data(), static_cast<size_t>(n)));
+    warmed = true;
+    lastTime = now;
+}
+
+}  // namespace Tessaron::Dynamics

@@ -1,0 +1,113 @@
+#pragma once
+// About a thousand faint dust grains orbiting the planet, most in the bands of the ring's lines
+// and the rest between an inner radius and just past the ring. Each grain's orbit slot comes
+// from its particle seed through a hash (no per-grain state beyond the particle itself); ship
+// wakes push grains off their slots and a damped spring pulls them back, so a passing ship
+// leaves a swirl that heals over a second or two. Purely visual.
+//
+// Added by the ring beside itself; the planet body restyles it at every apply. The grains are
+// read from the particle system, moved and written back after every frame.
+#include <array>
+#include <vector>
+
+#include "Engine/Core/Component.h"
+#include "Engine/Core/Math.h"
+#include "Engine/Core/Object.h"
+#include "Engine/Render/Material.h"
+#include "Engine/Render/Mesh.h"
+#include "Engine/Render/MeshRenderer.h"
+#include "Engine/Render/ParticleSystem.h"
+#include "Engine/Render/ParticleSystem.h"
+
+namespace Tessaron::Engine {
+class Material;
+}
+
+namespace Tessaron::Dynamics {
+
+class PlanetRing;
+
+class PlanetDust : public Engine::Behaviour {
+public:
+    struct Wake {
+        Engine::Vec2 position{0.0f};  // the ship's centre of mass
+        Engine::Vec2 velocity{0.0f};
+        Engine::Vec2 astern{0.0f};  // unit, opposite to the nose
+        float thrust = 0.0f;
+    };
+    static constexpr int WakeSlots = 4;
+
+    // Settings (scene values; the defaults are the game's).
+    int count = 1100;
+    Engine::Vec2 lifetime{16.0f, 28.0f};
+    Engine::Vec2 size{0.045f, 0.11f};
+    float intensity = 1.8f;
+    float orbitSpeed = 0.14f;
+    float bandSpread = 0.32f;
+    float secondaryShare = 0.25f;
+    float wakeRadius = 3.2f;
+    float pushAcceleration = 26.0f;
+    float dragAlong = 2.6f;
+    float swirl = 0.7f;
+    float exhaustAcceleration = 34.0f;
+    float returnSpring = 2.2f;
+    float returnDamping = 3.6f;
+    std::vector<Engine::Color> tints{{0.55f, 0.95f, 1.0f, 1.0f}, {0.55f, 1.0f, 0.7f, 1.0f}, {0.8f, 0.65f, 1.0f, 1.0f}};
+
+    PlanetDust();
+    ~PlanetDust() override;
+
+    // PCG's RXS-M-XS output permutation over seed x 747796405 + salt x 2891336453, low 24 bits
+    // over 2^24: a value in [0, 1).
+    static float Hash(uint32_t seed, uint32_t salt);
+
+    void Restyle(float speedScale, const std::vector<Engine::Color>& newTints, float inner);
+    // The orbit slot of a grain at a time, relative to the planet's centre; depthSign +1 on the
+    // far half (z 3.2), -1 on the near half (z -3.2). Without ring lines every grain fills the
+    // gap between the inner radius and the ring's reach.
+    Engine::Vec3 OrbitPoint(uint32_t seed, float time, float& depthSign) const;
+    // The wake's push on a grain at `point` over dt (zero at wakeRadius or more).
+    Engine::Vec2 WakeAcceleration(const Wake& wake, Engine::Vec2 point, float dt) const;
+    // The tint of a grain (never out of range: a short list repeats its last entry, an empty
+    // one reads white).
+    Engine::Color TintFor(uint32_t seed) const;
+
+    int LiveCount() const { return liveCount; }
+    Engine::ParticleSystem* System() const { return system.Get(); }
+    int Disturbed() const { return disturbed; }
+    float InnerRadius() const { return innerRadius; }
+    float OrbitSpeed() const { return orbitSpeed; }
+    bool Warmed() const { return warmed; }
+    int WakeCount() const { return wakeCount; }
+    const Wake& WakeAt(int i) const { return wakes[static_cast<size_t>(i)]; }
+    // The frame's time step as the update takes it: game time since the last, within 0..0.1.
+    static float StepDelta(float now, float last) { return Engine::Mathf::Clamp(now - last, 0.0f, 0.1f); }
+    // Runs the after-frame update now (LateUpdate does).
+    void Step();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void BuildDust();
+    void GatherWakes();
+
+    Engine::Handle<PlanetRing> ring;
+    Engine::Handle<Engine::ParticleSystem> system;
+    Engine::Handle<Engine::GameObject> root;
+    Engine::Handle<Engine::Material> dustMaterial;
+    std::vector<Engine::Particle> buffer;
+    std::array<Wake, WakeSlots> wakes{};
+    int wakeCount = 0;
+    float lastTime = 0.0f;
+    bool warmed = false;
+    int liveCount = 0;
+    float baseOrbitSpeed = -1.0f;
+    float innerRadius = 4.2f;
+    int disturbed = 0;
+};
+
+}  // namespace Tessaron::Dynamics

@@ -1,0 +1,14 @@
+#pragma once
+// The ship every seat flies, as the arena scene gives it to the match: a rigid body with the
+// ship body and everything that flies, fights and scoops with it, and the builder that makes
+// its blocks from what the match hands it at spawn.
+#include "Engine/Core/Prefab.h"
+
+namespace Tessaron::Core {
+
+struct ShipTemplate {
+    ShipTemplate() = delete;
+    static Engine::Prefab Standard();
+};
+
+}  // namespace Tessaron::Core
