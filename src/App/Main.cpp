@@ -5,8 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "App/ServiceWiring.h"
 #include "App/ArenaScene.h"
+#include "App/InterfaceObjects.h"
+#include "App/ServiceWiring.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
@@ -37,9 +38,10 @@ int main(int argc, char** argv) {
 
     Tessaron::App::WireServices();
     auto scene = Scene::Load(Tessaron::App::ArenaScene::With({}));
+    Tessaron::App::AddInterfaceObjects(*scene);
     if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
-    while (!g_quit) {
+    while (!g_quit && !Display::QuitRequested()) {
         if (Display::IsOpen()) {
             if (!Display::PumpEvents()) break;
         } else {

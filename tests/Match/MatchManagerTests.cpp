@@ -295,7 +295,9 @@ TEST_F(MatchFlow, RotatingPlanetsNeverRepeatAnArchetype) {
     for (int round = 0; round < 40; ++round) {
         match->StartMatch();
         const PlanetArchetype now = match->CurrentPlanet().archetype;
-        if (previous) EXPECT_NE(now, *previous) << "round " << round;
+        if (previous) {
+            EXPECT_NE(now, *previous) << "round " << round;
+        }
         previous = now;
         seen.insert(static_cast<int>(now));
         ASSERT_NE(Dynamics::PlanetBody::Instance(), nullptr);

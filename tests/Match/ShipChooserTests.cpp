@@ -217,7 +217,9 @@ TEST_F(Shipyard, DefaultPicksFallBackByBudget) {
                 EXPECT_EQ(chooser->GetPresetIndex(pilot), c.ready ? static_cast<int>(k.archetype) : -1);
                 EXPECT_EQ(chooser->GetRosterIndex(pilot), chooser->GetPresetIndex(pilot));
                 EXPECT_TRUE(chooser->GetReport(pilot)->IsLegal());
-                if (!c.ready && !c.generated) EXPECT_TRUE(chooser->GetSelection(pilot)->ContentEquals(k.custom.get()));
+                if (!c.ready && !c.generated) {
+                    EXPECT_TRUE(chooser->GetSelection(pilot)->ContentEquals(k.custom.get()));
+                }
                 if (c.generated) {
                     const ShipBudget& b = chooser->GetBudget(pilot);
                     EXPECT_TRUE(chooser->GetSelection(pilot)->ContentEquals(

@@ -178,9 +178,13 @@ void Scene::RunFrame(float deltaSeconds) {
         if (b.IsActiveAndEnabled()) b.LateUpdate();
     });
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterLateUpdate(*this);
-    impl_->List(SceneInternals::Callback::OnGUI).ForEach([](Behaviour& b) {
-        if (b.IsActiveAndEnabled()) b.OnGUI();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeInterfacePass(*this);
+    impl_->List(SceneInternals::Callback::OnGUI).ForEach([this](Behaviour& b) {
+        if (!b.IsActiveAndEnabled()) return;
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeforeOnGUI(*this, b);
+        b.OnGUI();
     });
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->AfterInterfacePass(*this);
     FlushDestroys();
 }
 

@@ -19,6 +19,7 @@
 namespace Tessaron::Engine {
 
 class Scene;
+class Behaviour;
 namespace SceneInternals { struct Access; }
 
 // Something the scene owns besides objects. Systems are made on first use by
@@ -28,6 +29,12 @@ public:
     virtual ~SceneSystem() = default;
     virtual void AfterFixedUpdate(Scene&) {}
     virtual void AfterLateUpdate(Scene&) {}
+    // Around the interface pass: before the first OnGUI, before each behaviour's OnGUI
+    // (so the interface layer can tell one behaviour's drawing from the next) and after the
+    // last one.
+    virtual void BeforeInterfacePass(Scene&) {}
+    virtual void BeforeOnGUI(Scene&, const Behaviour&) {}
+    virtual void AfterInterfacePass(Scene&) {}
     // Called when an object is destroyed, before its memory goes.
     virtual void OnObjectDestroyed(GameObject&) {}
 };

@@ -10,6 +10,8 @@
 #include "Engine/Input/InputActionMap.h"
 #include "Engine/Input/Keyboard.h"
 #include "Engine/Input/Mouse.h"
+#include "Engine/Input/ScreenKeyboard.h"
+#include "Engine/Input/Touchscreen.h"
 #include "Engine/Render/Display.h"
 
 namespace Tessaron::Engine {
@@ -141,7 +143,7 @@ void SetDown(size_t i, bool isDown, std::array<bool, N>& down, std::array<bool, 
 bool g_controllerSubsystem = false;
 std::vector<std::unique_ptr<Gamepad>> g_pads;  // every pad seen since Init, for stable pointers
 std::vector<Gamepad*> g_connected;
-const std::vector<std::string> g_noText;
+std::vector<std::string> g_typed, g_liveTyped;
 
 }  // namespace
 
@@ -154,6 +156,41 @@ struct InputDeviceAccess {
         static Mouse mouse;
         return mouse;
     }
+    static Touchscreen& Touch() {
+        static Touchscreen touch;
+        return touch;
+    }
+
+    static void Finger(const SDL_TouchFingerEvent& f, uint32_t type) {
+        Touchscreen& t = Touch();
+        t.seen_ = true;
+        const int64_t id = static_cast<int64_t>(f.fingerId);
+        const Vec2 at(f.x, f.y);
+        Touchscreen::Live* slot = nullptr;
+        for (auto& s : t.live_)
+            if (s.used && s.down && s.finger == id) slot = &s;
+        if (type == SDL_FINGERDOWN) {
+            if (slot) return;  // already down: a duplicate
+            // The first slot nobody holds; a slot that lifted this frame stays for this frame.
+            for (auto& s : t.live_)
+                if (!s.used) {
+                    slot = &s;
+                    break;
+                }
+            if (!slot) return;  // more fingers than slots
+            *slot = {};
+            slot->used = slot->down = slot->wentDown = true;
+            slot->finger = id;
+            slot->position = slot->start = at;
+            return;
+        }
+        if (!slot) return;
+        slot->position = at;
+        if (type == SDL_FINGERUP) {
+            slot->down = false;
+            slot->wentUp = true;
+        }
+    }
 
     static void Reset() {
         Keyboard& k = Keys();
@@ -163,6 +200,12 @@ struct InputDeviceAccess {
         m.position_ = m.delta_ = m.scroll_ = m.livePosition_ = m.liveDelta_ = m.liveScroll_ = Vec2(0, 0);
         m.frame_ = {};
         m.down_ = m.wentDown_ = m.wentUp_ = {};
+        Touchscreen& t = Touch();
+        t.frame_ = {};
+        t.live_ = {};
+        t.seen_ = false;
+        g_typed.clear();
+        g_liveTyped.clear();
     }
 
     static Gamepad* FindConnected(int32_t instance) {
@@ -254,6 +297,10 @@ struct InputDeviceAccess {
                 Pointer().liveScroll_ += sign * Vec2(e.wheel.preciseX, e.wheel.preciseY);
                 return;
             }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: Finger(e.tfinger, e.type); return;
+            case SDL_TEXTINPUT: g_liveTyped.emplace_back(e.text.text); return;
             case SDL_CONTROLLERDEVICEADDED: AddPad(e.cdevice.which); return;
             case SDL_CONTROLLERDEVICEREMOVED: RemovePad(e.cdevice.which); return;
             case SDL_CONTROLLERBUTTONDOWN:
@@ -286,6 +333,31 @@ struct InputDeviceAccess {
         for (Gamepad* p : g_connected) {
             Commit(p->frame_, p->down_, p->wentDown_, p->wentUp_);
             p->axes_ = p->liveAxes_;
+        }
+        g_typed.swap(g_liveTyped);
+        g_liveTyped.clear();
+        CommitTouch();
+    }
+
+    static void CommitTouch() {
+        Touchscreen& t = Touch();
+        const float w = static_cast<float>(Display::Width()), h = static_cast<float>(Display::Height());
+        auto pixels = [&](Vec2 n) { return Vec2(n.x * w, h - n.y * h); };
+        for (int i = 0; i < Touchscreen::SlotCount; ++i) {
+            Touchscreen::Live& s = t.live_[static_cast<size_t>(i)];
+            TouchSlot& f = t.frame_[static_cast<size_t>(i)];
+            if (!s.used) {
+                f = {};
+                continue;
+            }
+            f.touchId = static_cast<int32_t>(s.finger);
+            f.position = pixels(s.position);
+            f.startPosition = pixels(s.start);
+            f.isPressed = s.down;
+            f.wasPressedThisFrame = s.wentDown;
+            f.wasReleasedThisFrame = s.wentUp;
+            s.wentDown = s.wentUp = false;
+            if (!s.down) s.used = false;  // shown once after it lifted, then free
         }
     }
 };
@@ -384,6 +456,38 @@ void Input::BeginFrame() {
     InputInternals::UpdateActionMaps();
 }
 
-const std::vector<std::string>& Input::TypedTextThisFrame() { return g_noText; }
+const std::vector<std::string>& Input::TypedTextThisFrame() { return g_typed; }
+
+Touchscreen* Touchscreen::Current() {
+    Touchscreen& t = InputDeviceAccess::Touch();
+    if (!t.seen_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumTouchDevices() > 0) t.seen_ = true;
+    return t.seen_ ? &t : nullptr;
+}
+
+// SDL shows the system's keyboard when text input starts on a platform that has one; it
+// reports no statuses, so a keyboard that was hidden by the system counts as done.
+bool ScreenKeyboard::Supported() { return SDL_HasScreenKeyboardSupport() == SDL_TRUE; }
+
+std::unique_ptr<ScreenKeyboard> ScreenKeyboard::Open(const ScreenKeyboardOptions& options) {
+    if (!Supported()) return nullptr;
+    auto k = std::unique_ptr<ScreenKeyboard>(new ScreenKeyboard());
+    k->text_ = options.text;
+    k->limit_ = options.characterLimit;
+    SDL_StartTextInput();
+    return k;
+}
+
+ScreenKeyboard::~ScreenKeyboard() { Hide(); }
+
+ScreenKeyboardStatus ScreenKeyboard::Status() const {
+    if (hidden_) return ScreenKeyboardStatus::Done;
+    return SDL_IsTextInputActive() ? ScreenKeyboardStatus::Visible : ScreenKeyboardStatus::LostFocus;
+}
+
+void ScreenKeyboard::Hide() {
+    if (hidden_) return;
+    hidden_ = true;
+    SDL_StopTextInput();
+}
 
 }  // namespace Tessaron::Engine

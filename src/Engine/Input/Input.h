@@ -27,12 +27,11 @@ void HandleEvent(const void* sdlEvent);
 // Fixes this frame's device states and updates the enabled action maps.
 void BeginFrame();
 
-// ---- Touch points ----------------------------------------------------------------------
-// Not handled yet: the touch-screen work adds this frame's touch points here.
+// Touch points: Touchscreen.h. The on-screen keyboard: ScreenKeyboard.h.
 
 // ---- Typed text ------------------------------------------------------------------------
-// Not collected yet: SDL_TEXTINPUT events are ignored until the text-entry work fills this
-// queue (UTF-8 pieces typed since the previous frame). Until then it is always empty.
+// The text typed since the previous frame, as the system composed it (UTF-8 pieces, one per
+// text event, in order); fixed by BeginFrame like the keys.
 const std::vector<std::string>& TypedTextThisFrame();
 
 }  // namespace Tessaron::Engine::Input

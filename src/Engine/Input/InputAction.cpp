@@ -54,6 +54,7 @@ void ReadBinding(const InputBinding& b, const InputActionMap& map, F&& use) {
                     use(pad->Stick(b.gamepadStick), true, false);
             }
             return;
+        case InputDeviceKind::Touchscreen: return;  // no binding reads the touch screen
     }
 }
 

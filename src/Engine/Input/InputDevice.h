@@ -6,7 +6,7 @@
 
 namespace Tessaron::Engine {
 
-enum class InputDeviceKind : uint8_t { Keyboard, Mouse, Gamepad };
+enum class InputDeviceKind : uint8_t { Keyboard, Mouse, Gamepad, Touchscreen };
 
 struct InputDeviceId {
     InputDeviceKind kind = InputDeviceKind::Keyboard;

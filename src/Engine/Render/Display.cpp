@@ -115,7 +115,38 @@ float Display::Dpi() {
     float ddpi = 0;
     if (g_window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(g_window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0)
         return ddpi;
-    return 96.0f;
+    return 0.0f;
+}
+
+void Display::DesktopSize(int& width, int& height) {
+    width = g_batchW;
+    height = g_batchH;
+    SDL_DisplayMode mode;
+    if (g_window && SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(g_window), 0), &mode) == 0 &&
+        mode.w > 0 && mode.h > 0) {
+        width = mode.w;
+        height = mode.h;
+    }
+}
+
+void Display::SafeArea(int& x, int& y, int& width, int& height) {
+    x = y = 0;
+    width = Width();
+    height = Height();
+}
+
+bool Display::IsMobilePlatform() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Display::ApplyPhoneSettings() {
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_DisableScreenSaver();
+    if (g_window) SDL_GL_SetSwapInterval(0);
 }
 
 bool Display::IsFullScreen() {
@@ -137,6 +168,7 @@ bool Display::PumpEvents() {
 }
 void Display::SetEventHook(std::function<void(const void*)> hook) { g_hook = std::move(hook); }
 bool Display::QuitRequested() { return g_quit; }
+void Display::RequestQuit() { g_quit = true; }
 
 void Display::Present() {
     if (!g_window) return;

@@ -31,7 +31,17 @@ void SetBatchSize(int width, int height);
 int WindowWidth();  // points
 int WindowHeight();
 void SetWindowSize(int width, int height);
-float Dpi();  // of the window's screen; 96 when unknown
+float Dpi();  // dots per inch of the window's screen; 0 when the system does not say
+
+// The current mode of the screen the window is on (the batch size in batch mode).
+void DesktopSize(int& width, int& height);
+// The part of the drawable the system leaves uncovered (notches, rounded corners), pixels
+// with the origin at the bottom left: the whole drawable on desktop machines.
+void SafeArea(int& x, int& y, int& width, int& height);
+// A phone or tablet build.
+bool IsMobilePlatform();
+// A phone's start-up: landscape either way up, the screen kept awake, no vertical sync.
+void ApplyPhoneSettings();
 
 bool IsFullScreen();
 void SetFullScreen(bool fullScreen);
@@ -41,6 +51,8 @@ void SetFullScreen(bool fullScreen);
 bool PumpEvents();
 void SetEventHook(std::function<void(const void* sdlEvent)> hook);
 bool QuitRequested();
+// Asks the application to quit, as closing the window does.
+void RequestQuit();
 
 // Ends the frame on screen: screenshots asked for are written, then buffers swap.
 void Present();

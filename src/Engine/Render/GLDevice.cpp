@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +100,30 @@ void main() {
 }
 )";
 
+const char* GuiVertexSource = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* GuiFragmentSource = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
 struct Program {
     GLuint id = 0;
     bool failed = false;
@@ -120,6 +146,9 @@ struct Device {
     GLuint hdrFbo = 0, hdrColor = 0, hdrDepth = 0;
     int hdrW = 0, hdrH = 0;
     uint64_t viewSerial = 0;
+    GLuint guiProgram = 0, guiVao = 0, guiVbo = 0, guiIbo = 0;
+    GLint guiScreen = -1, guiTex = -1;
+    size_t guiVboBytes = 0, guiQuadsIndexed = 0;
 };
 Device g;
 uint64_t g_generationCounter = 0;
@@ -482,6 +511,10 @@ void OnContextDestroyed() {
     if (g.hdrDepth) glDeleteRenderbuffers(1, &g.hdrDepth);
     if (g.blitProgram) glDeleteProgram(g.blitProgram);
     if (g.emptyVao) glDeleteVertexArrays(1, &g.emptyVao);
+    if (g.guiProgram) glDeleteProgram(g.guiProgram);
+    if (g.guiVao) glDeleteVertexArrays(1, &g.guiVao);
+    if (g.guiVbo) glDeleteBuffers(1, &g.guiVbo);
+    if (g.guiIbo) glDeleteBuffers(1, &g.guiIbo);
     // Assets still holding ids of this context see a different generation and drop them.
     g = {};
 }
@@ -678,6 +711,83 @@ Image ReadTexture(const RenderTexture& rt) {
     Image img = ReadBound(rt.Width(), rt.Height());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return img;
+}
+
+void DrawGui(std::span<const GuiVertex> vertices, std::span<const GuiBatch> batches, int w, int h) {
+    if (!g.live || vertices.empty()) return;
+    if (!g.guiProgram) {
+        g.guiProgram = Link(GuiVertexSource, GuiFragmentSource, "interface");
+        if (!g.guiProgram) return;
+        g.guiScreen = glGetUniformLocation(g.guiProgram, "uScreen");
+        g.guiTex = glGetUniformLocation(g.guiProgram, "uTex");
+        glGenVertexArrays(1, &g.guiVao);
+        glGenBuffers(1, &g.guiVbo);
+        glGenBuffers(1, &g.guiIbo);
+        glBindVertexArray(g.guiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.guiVbo);
+        const GLsizei stride = sizeof(GuiVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.guiIbo);
+        glBindVertexArray(0);
+    }
+    const size_t quads = vertices.size() / 4;
+    glBindVertexArray(g.guiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.guiVbo);
+    const size_t bytes = vertices.size() * sizeof(GuiVertex);
+    if (bytes > g.guiVboBytes) {
+        g.guiVboBytes = std::max(bytes, g.guiVboBytes * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.guiVboBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices.data());
+    if (quads > g.guiQuadsIndexed) {
+        size_t n = std::max(quads, g.guiQuadsIndexed * 2);
+        std::vector<uint32_t> idx(n * 6);
+        for (size_t q = 0; q < n; ++q) {
+            uint32_t b = static_cast<uint32_t>(q * 4);
+            uint32_t* o = idx.data() + q * 6;
+            o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
+        g.guiQuadsIndexed = n;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.guiProgram);
+    glUniform2f(g.guiScreen, static_cast<float>(w), static_cast<float>(h));
+    glUniform1i(g.guiTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    for (const GuiBatch& b : batches) {
+        if (b.quadCount <= 0) continue;
+        if (b.clip >= 0) {
+            int x0 = static_cast<int>(std::floor(b.clipRect.x)), y0 = static_cast<int>(std::floor(b.clipRect.y));
+            int x1 = static_cast<int>(std::ceil(b.clipRect.XMax())), y1 = static_cast<int>(std::ceil(b.clipRect.YMax()));
+            if (x1 <= x0 || y1 <= y0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x0, h - y1, x1 - x0, y1 - y0);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        GLuint name = b.texture ? TextureName(b.texture) : 0;
+        glBindTexture(GL_TEXTURE_2D, name ? name : g.white);
+        glDrawElements(GL_TRIANGLES, b.quadCount * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
 }
 
 void Finish() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "Engine/Core/Rect.h"
 #include "Engine/Render/DrawList.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/Mesh.h"
@@ -27,6 +28,20 @@ void EndScreen();
 // Draws sorted items into the view's target (the screen target between Begin/EndScreen).
 // Returns the number of sub-mesh draws issued.
 int Render(const RenderView& view, std::span<const DrawItem> items);
+
+// The interface pass: quads in pixels from the top left of the w x h screen, drawn in order
+// over the frame on the window, blended. A batch with clip >= 0 is scissored to clipRect
+// (pixels, top-left origin); a null texture is plain white.
+struct GuiVertex {
+    float x, y, u, v, r, g, b, a;
+};
+struct GuiBatch {
+    const Texture* texture = nullptr;
+    int clip = -1;
+    Rect clipRect;
+    int firstQuad = 0, quadCount = 0;
+};
+void DrawGui(std::span<const GuiVertex> vertices, std::span<const GuiBatch> batches, int w, int h);
 
 void Finish();
 Image ReadScreen();

@@ -55,6 +55,8 @@ public:
     void Apply() { ++version_; }
     // RGBA8, bottom row first.
     const std::vector<uint8_t>& Pixels() const { return pixels_; }
+    // For code that fills many pixels at once (glyph atlases); Apply afterwards.
+    uint8_t* MutablePixels() { return pixels_.data(); }
 
 private:
     std::vector<uint8_t> pixels_;

@@ -444,7 +444,9 @@ TEST_F(PilotTest, HoldsItsSpecialWhileTheRuleHoldsAndTheSpecialIsReady) {
         EXPECT_EQ(p.ai->LastInput().special, c.wanted);
         Frames(1);  // the step of this frame reads the record of the last one
         EXPECT_EQ(special->Uses(), c.wanted ? 1 : 0);
-        if (c.wanted) EXPECT_FALSE(p.ai->LastInput().special) << "cooling down, so not asked for";
+        if (c.wanted) {
+            EXPECT_FALSE(p.ai->LastInput().special) << "cooling down, so not asked for";
+        }
     }
     // Without a special component there is nothing to ask for.
     scene = Scene::Load(nullptr);

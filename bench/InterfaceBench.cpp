@@ -1,0 +1,91 @@
+// One frame of the interface kit's gallery (every widget in its states, the pointer resting on
+// a button with its tooltip showing) at 1920 x 1080: first headless, the CPU time of building
+// and ordering the interface pass alone; then through GL, building, submitting and drawing it
+// (Mesa's software renderer draws on the calling thread, so its fill time counts here). And
+// the text cache's hit rate over the first 100 frames of a fresh gallery.
+#include <benchmark/benchmark.h>
+
+#include "Engine/Core/Assets.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Render/Display.h"
+#include "Engine/Render/Graphics.h"
+#include "Engine/Render/Gui.h"
+#include "Interface/KitGallery.h"
+
+using namespace Tessaron;
+using namespace Tessaron::Engine;
+
+namespace {
+
+struct GalleryScene {
+    explicit GalleryScene(bool withDisplay, bool warm = true) {
+        if (withDisplay && !Display::IsOpen()) {
+            DisplaySettings s;
+            s.width = 1920;
+            s.height = 1080;
+            s.hidden = true;
+            s.vsync = false;
+            Display::Open(s);
+        }
+        scene = Scene::Load({});
+        scene->SetRealtimeClock([this] { return now; });
+        if (!withDisplay) Display::SetBatchSize(1920, 1080);
+        gallery = scene->CreateObject("Gallery")->AddComponent<Testing::KitGallery>();
+        if (!warm) return;
+        for (int i = 0; i < 90; ++i) Frame();  // every panel revealed
+        const Rect hb = gallery->hoverButton;
+        gallery->pointer = {hb.x + hb.width * 0.7f, hb.y + hb.height * 0.5f};
+        for (int i = 0; i < 40; ++i) Frame();  // hovered, tooltip up
+    }
+    ~GalleryScene() {
+        scene.reset();
+        Assets::Clear();
+    }
+    void Frame() {
+        now += 0.02;
+        scene->RunFrame(0.02f);
+    }
+    double now = 0;
+    std::unique_ptr<Scene> scene;
+    Testing::KitGallery* gallery = nullptr;
+};
+
+void BM_KitGalleryBuild(benchmark::State& state) {
+    GalleryScene g(false);
+    for (auto _ : state) g.Frame();
+    state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
+    state.counters["draws"] = static_cast<double>(Gui::LastPassBatchCount());
+    state.counters["batch_mode"] = Graphics::IsBatchMode() ? 1 : 0;
+}
+BENCHMARK(BM_KitGalleryBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_TextCacheHitRateOver100Frames(benchmark::State& state) {
+    double rate = 0;
+    for (auto _ : state) {
+        GalleryScene g(false, false);
+        Gui::ResetTextCacheStats();
+        for (int i = 0; i < 100; ++i) g.Frame();
+        auto s = Gui::TextCache();
+        rate = static_cast<double>(s.hits) / static_cast<double>(std::max<uint64_t>(s.hits + s.misses, 1));
+        state.counters["misses"] = static_cast<double>(s.misses);
+    }
+    state.counters["hit_rate"] = rate;
+}
+BENCHMARK(BM_TextCacheHitRateOver100Frames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opens the display, so it runs after the headless ones.
+void BM_KitGalleryFrame(benchmark::State& state) {
+    GalleryScene g(true);
+    for (auto _ : state) {
+        g.Frame();
+        Graphics::WaitForGpu();
+    }
+    state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
+    state.counters["draws"] = static_cast<double>(Gui::LastPassBatchCount());
+    state.counters["batch_mode"] = Graphics::IsBatchMode() ? 1 : 0;
+}
+BENCHMARK(BM_KitGalleryFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+
+
+}  // namespace

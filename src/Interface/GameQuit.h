@@ -1,0 +1,19 @@
+#pragma once
+// Ending the game from its quit buttons. The orderly quit runs the main loop's shutdown; a
+// watchdog thread ends the process if that has not happened within QuitTimeoutMs. Phones
+// have no quit button and nothing here acts on them.
+namespace Tessaron::Core {
+
+class GameQuit {
+public:
+    GameQuit() = delete;
+
+    static constexpr const char* Label = "QUIT GAME";
+    static constexpr int QuitTimeoutMs = 2500;
+
+    static bool Available();
+    // Time scale back to 1, the application asked to quit, and the watchdog started.
+    static void Request();
+};
+
+}  // namespace Tessaron::Core

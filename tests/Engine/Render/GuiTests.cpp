@@ -1,0 +1,223 @@
+// The interface drawing layer: text measured as it is drawn, depth order, clipping groups,
+// the rotated transform, and glyphs the font lacks. Drawn off screen and read back.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Engine/Core/Assets.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Render/Font.h"
+#include "Engine/Render/Gui.h"
+#include "Engine/Render/Image.h"
+#include "Engine/Render/ScreenCapture.h"
+#include "Support/RenderTesting.h"
+
+using namespace Tessaron;
+using namespace Tessaron::Engine;
+
+namespace {
+
+class Painter final : public Behaviour {
+public:
+    std::function<void()> paint;
+
+protected:
+    void OnGUI() override {
+        if (paint) paint();
+    }
+};
+
+struct Extent {
+    int x0 = 1 << 30, x1 = -1, y0 = 1 << 30, y1 = -1, lit = 0;
+};
+
+// Pixels (top-left origin) whose red channel stands above the black background.
+Extent LitExtent(const Image& img, const Rect& within) {
+    Extent e;
+    for (int y = static_cast<int>(within.y); y < static_cast<int>(within.YMax()); ++y)
+        for (int x = static_cast<int>(within.x); x < static_cast<int>(within.XMax()); ++x)
+            if (img.At(x, y).r > 0.25f) {
+                e.x0 = std::min(e.x0, x);
+                e.x1 = std::max(e.x1, x);
+                e.y0 = std::min(e.y0, y);
+                e.y1 = std::max(e.y1, y);
+                ++e.lit;
+            }
+    return e;
+}
+
+class GuiDrawTest : public ::testing::Test {
+protected:
+    static constexpr int W = 480, H = 270;
+    void SetUp() override {
+        if (!Testing::OpenHiddenDisplay(W, H)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
+        scene = Scene::Load({});
+    }
+    void TearDown() override {
+        scene.reset();
+        Assets::Clear();
+    }
+    Painter* AddPainter(std::function<void()> paint) {
+        auto* p = scene->CreateObject("painter")->AddComponent<Painter>();
+        p->paint = std::move(paint);
+        return p;
+    }
+    // One frame over black: the layer draws over whatever the cameras left.
+    Image Frame() {
+        AddPainterOnce();
+        scene->RunFrame(0.02f);
+        return ScreenCapture::ReadScreen();
+    }
+    void AddPainterOnce() {
+        if (background) return;
+        background = AddPainter([] {
+            Gui::SetDepth(1000);
+            Gui::SetColor({0, 0, 0, 1});
+            Gui::DrawTexture({0, 0, Gui::ScreenWidth(), Gui::ScreenHeight()}, nullptr);
+        });
+    }
+    std::unique_ptr<Scene> scene;
+    Painter* background = nullptr;
+};
+
+TEST_F(GuiDrawTest, MeasuredWidthMatchesTheLitPixelsAndWrapsAtAWidth) {
+    GuiStyle style = GuiStyle::DefaultLabel();
+    style.wordWrap = false;
+    style.fontSize = 24;
+    style.textColor = {1, 1, 1, 1};
+    const std::string text = "Hull integrity 87%";
+    Vec2 size = Gui::CalcSize(style, text);
+    const Rect at{20, 30, 440, 40};
+    AddPainter([&] { Gui::Label(at, text, style); });
+    Image img = Frame();
+    img.WritePng("gui_label_measure.png");
+    Extent e = LitExtent(img, {0, 0, W, H});
+    ASSERT_GT(e.lit, 50) << "the text was drawn";
+    // Ink starts a pixel or two after the pen and ends within the last advance.
+    EXPECT_NEAR(static_cast<float>(e.x0), at.x, 3.0f);
+    EXPECT_NEAR(static_cast<float>(e.x1 + 1 - e.x0), size.x, 4.0f);
+    EXPECT_GT(e.y0, at.y - 1);
+    EXPECT_LT(e.y1, at.y + size.y + 1);
+
+    // Wrapping: each line no wider than the width, the height a whole number of lines.
+    const std::string para = "the quick brown fox jumps over the lazy dog again and again";
+    const float line = Gui::CalcSize(style, "x").y;
+    float wrapped = Gui::CalcHeight(style, para, 230);
+    EXPECT_GE(wrapped, 3 * line - 0.01f);
+    ASSERT_LT(wrapped, 185.0f);
+    EXPECT_NEAR(std::fmod(wrapped, line), 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(Gui::CalcHeight(style, para, 5000), line);
+    EXPECT_FLOAT_EQ(Gui::CalcSize(style, "a\nb\nc").y, 3 * line);
+
+    GuiStyle wrapStyle = style;
+    wrapStyle.wordWrap = true;
+    const Rect box{20, 80, 230, 185};
+    AddPainter([&] { Gui::Label(box, para, wrapStyle); });
+    Image img2 = Frame();
+    img2.WritePng("gui_label_wrap.png");
+    Extent w = LitExtent(img2, {0, 75, W, H - 75});
+    EXPECT_LE(w.x1, static_cast<int>(box.XMax()) + 1) << "wrapped text stays inside its width";
+    EXPECT_NEAR(static_cast<float>(w.y1 - w.y0), wrapped, line);
+}
+
+TEST_F(GuiDrawTest, LowerDepthDrawsOnTopWhateverThePassOrder) {
+    AddPainter([] {
+        Gui::SetDepth(-100);
+        Gui::SetColor({1, 0, 0, 1});
+        Gui::DrawTexture({100, 100, 100, 100}, nullptr);
+    });
+    AddPainter([] {
+        Gui::SetDepth(50);  // later in the pass, but deeper
+        Gui::SetColor({0, 1, 0, 1});
+        Gui::DrawTexture({150, 150, 100, 100}, nullptr);
+    });
+    Image img = Frame();
+    Color overlap = img.At(175, 175);
+    EXPECT_GT(overlap.r, 0.9f);
+    EXPECT_LT(overlap.g, 0.1f);
+    EXPECT_GT(img.At(240, 240).g, 0.9f) << "the deeper one still shows where nothing covers it";
+}
+
+TEST_F(GuiDrawTest, TheContentColourTintsTextOnlyAndTheGlobalTintEverything) {
+    GuiStyle style = GuiStyle::DefaultLabel();
+    style.fontSize = 40;
+    style.textColor = {1, 1, 1, 1};
+    AddPainter([&] {
+        Gui::SetContentColor({1, 0, 0, 1});
+        Gui::Label({20, 20, 200, 60}, "MMM", style);
+        Gui::DrawTexture({300, 20, 60, 60}, nullptr);
+        Gui::SetColor({0, 0, 1, 1});
+        Gui::DrawTexture({300, 120, 60, 60}, nullptr);
+        Gui::Label({20, 120, 200, 60}, "MMM", style);  // red content under a blue tint: nothing
+    });
+    Image img = Frame();
+    Extent text = LitExtent(img, {0, 0, 250, 100});
+    ASSERT_GT(text.lit, 100);
+    Color inside = img.At(text.x0 + 2, (text.y0 + text.y1) / 2);
+    EXPECT_GT(inside.r, 0.5f);
+    EXPECT_LT(inside.g, 0.1f);
+    Color square = img.At(330, 50);
+    EXPECT_GT(square.g, 0.9f) << "textures ignore the content colour";
+    Color blue = img.At(330, 150);
+    EXPECT_LT(blue.r, 0.1f);
+    EXPECT_GT(blue.b, 0.9f);
+    EXPECT_EQ(LitExtent(img, {0, 110, 250, 100}).lit, 0);
+}
+
+TEST_F(GuiDrawTest, GroupsClipAndMoveTheOriginAndTheTransformTurnsAboutAPivot) {
+    AddPainter([] {
+        Gui::BeginGroup({50, 50, 60, 40});
+        Gui::SetColor({1, 1, 1, 1});
+        Gui::DrawTexture({-20, -20, 200, 200}, nullptr);  // far larger than the group
+        Gui::EndGroup();
+        // A 100 x 10 bar turned 90 degrees about its centre stands upright.
+        Gui::RotateAroundPivot(90, {350, 150});
+        Gui::DrawTexture({300, 145, 100, 10}, nullptr);
+    });
+    Image img = Frame();
+    Extent group = LitExtent(img, {0, 0, 250, H});
+    EXPECT_EQ(group.x0, 50);
+    EXPECT_EQ(group.y0, 50);
+    EXPECT_EQ(group.x1, 109);
+    EXPECT_EQ(group.y1, 89);
+    Extent bar = LitExtent(img, {250, 0, W - 250, H});
+    EXPECT_NEAR(bar.x1 - bar.x0 + 1, 10, 1);
+    EXPECT_NEAR(bar.y1 - bar.y0 + 1, 100, 1);
+}
+
+TEST_F(GuiDrawTest, GlyphsTheFontLacksDrawAsBoxesAndAFacelessFontStillDraws) {
+    GuiStyle style = GuiStyle::DefaultLabel();
+    style.fontSize = 30;
+    style.textColor = {1, 1, 1, 1};
+    const std::string missing = "\xEE\x80\x80";  // U+E000, a private-use character no face has
+    Vec2 size = Gui::CalcSize(style, missing);
+    EXPECT_GT(size.x, 5.0f);
+    GuiStyle faceless = style;
+    faceless.font = Assets::Adopt(std::make_unique<Font>("empty"));
+    EXPECT_GT(Gui::CalcSize(faceless, "abc").x, 3 * 5.0f);
+    AddPainter([&] {
+        Gui::Label({20, 20, 200, 60}, missing, style);
+        Gui::Label({20, 120, 200, 60}, "abc", faceless);
+    });
+    Image img = Frame();
+    Extent box = LitExtent(img, {0, 0, W, 100});
+    EXPECT_GT(box.lit, 20);
+    EXPECT_NEAR(static_cast<float>(box.x1 - box.x0 + 1), 15.0f, 3.0f) << "a box half an em wide";
+    EXPECT_GT(LitExtent(img, {0, 100, W, 100}).lit, 60);
+}
+
+TEST(GuiLayout, TextCacheHitsWhenTheSameTextIsLaidOutAgain) {
+    auto scene = Scene::Load({});
+    GuiStyle style = GuiStyle::DefaultLabel();
+    Gui::ResetTextCacheStats();
+    Gui::CalcSize(style, "LAUNCH DUEL");
+    Gui::CalcSize(style, "LAUNCH DUEL");
+    Gui::CalcHeight(style, "LAUNCH DUEL", 50);
+    auto stats = Gui::TextCache();
+    EXPECT_EQ(stats.hits, 1u);
+    EXPECT_EQ(stats.misses, 2u) << "a wrap width is a different layout";
+    scene.reset();
+    Assets::Clear();
+}
+
+}  // namespace
