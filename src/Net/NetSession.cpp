@@ -71,6 +71,9 @@ const std::vector<std::string_view>& NetSession::Suffixes() {
 
 std::string_view NetSession::AppVersion() { return "0.1.0"; }
 
+NetSession::NetSession() = default;
+NetSession::~NetSession() = default;
+
 NetSession* NetSession::Instance() { return g_instance; }
 
 int NetSession::PendingCalls() const { return worker_ ? worker_->Pending() : 0; }

@@ -66,6 +66,9 @@ public:
     // This build's version text, the rooms' "ver" data.
     static std::string_view AppVersion();
 
+    NetSession();
+    ~NetSession() override;
+
     static NetSession* Instance();
 
     SessionState State() const { return state_; }

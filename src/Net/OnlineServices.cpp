@@ -138,6 +138,7 @@ OnlineServices::OnlineServices(ServicesAddress address, double timeoutSeconds)
     : http_(std::make_unique<HttpClient>(address.host, address.port, timeoutSeconds)) {}
 
 OnlineServices::~OnlineServices() = default;
+OnlineServices::OnlineServices(OnlineServices&&) noexcept = default;
 
 std::string OnlineServices::Call(const std::string& method, const std::string& path, const std::string& body, int expected) {
     HttpResponse r;

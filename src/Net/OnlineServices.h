@@ -67,6 +67,7 @@ class OnlineServices {
 public:
     explicit OnlineServices(ServicesAddress address, double timeoutSeconds = 5.0);
     ~OnlineServices();
+    OnlineServices(OnlineServices&&) noexcept;
 
     void SignInAnonymously(const std::string& profile);
     bool IsSignedIn() const { return !token_.empty(); }
