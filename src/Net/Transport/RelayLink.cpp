@@ -154,6 +154,8 @@ bool RelayLink::Start(const RelayServerData& data, bool host, double bindTimeout
     }
     if (!host) {
         m.peer = enet_host_connect(m.host, &m.relay, ChannelCount, 0);
+        // A host that never answers is given up after a few seconds, not ENet's thirty.
+        if (m.peer) enet_peer_timeout(m.peer, 4, 3000, 6000);
         if (!m.peer) {
             enet_host_destroy(m.host);
             m.host = nullptr;
@@ -186,6 +188,7 @@ void RelayLink::Service() {
                     break;
                 }
                 m.peer = event.peer;
+                enet_peer_timeout(m.peer, 4, 3000, 6000);
                 m.remoteId = m.nextClientId++;
                 uint8_t record[9] = {AssignIdRecord};
                 for (int b = 0; b < 8; ++b) record[1 + b] = static_cast<uint8_t>(m.remoteId >> (8 * b));
@@ -247,7 +250,11 @@ void RelayLink::Shutdown(double lingerSeconds) {
     Impl& m = *impl_;
     if (!m.host) return;
     if (m.peer && lingerSeconds > 0) {
-        enet_peer_disconnect_later(m.peer, 0);
+        // What was queued goes out first, then the goodbye, which the other side hears at
+        // once instead of timing out; the linger waits for its answer.
+        enet_host_flush(m.host);
+        enet_peer_disconnect(m.peer, 0);
+        enet_host_flush(m.host);
         g_servicing = &m;
         const double deadline = Now() + lingerSeconds;
         ENetEvent event;

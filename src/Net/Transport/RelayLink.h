@@ -70,8 +70,8 @@ public:
 
     // Handles what has arrived and sends what is queued; raises the events. Never blocks.
     void Service();
-    // Disconnects gracefully (what was queued still goes, for at most lingerSeconds) and
-    // closes the socket. No events are raised from here on.
+    // Disconnects gracefully (what was queued is sent, then the goodbye; the answer is
+    // awaited for at most lingerSeconds) and closes the socket. No events are raised from here on.
     void Shutdown(double lingerSeconds = 0.2);
 
     // False when there is no such connected client, the message is too large or ENet refuses it.
