@@ -41,7 +41,10 @@ bool ServicesServer::Start() {
     http_->set_payload_max_length(16 * 1024);
     http_->set_read_timeout(5, 0);
     http_->set_write_timeout(5, 0);
-    http_->set_keep_alive_max_count(1000);
+    // An idle keep-alive connection holds one of the workers: let it go quickly.
+    http_->set_keep_alive_max_count(100);
+    http_->set_keep_alive_timeout(1);
+    http_->new_task_queue = [] { return new httplib::ThreadPool(32); };
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         Request r{req.method, req.path, Bearer(req), req.body};
         const Response out = api_->Handle(r);
