@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -212,6 +217,12 @@ TEST_F(NetSessionFlowTest, HeldChallengerWaitsForEnterThenBothSidesActivate) {
     EXPECT_EQ(clientSeat, -1);
     EXPECT_EQ(client->OpponentHandle(), "ACE");
     EXPECT_EQ(host->Status(), "CONNECTED.");
+    // A held client is not in a duel yet: a game packet now is refused, not passed on.
+    int clientPackets = 0;
+    client->OnPacket.Subscribe([&](PacketType, ByteReader&) { ++clientPackets; });
+    EXPECT_TRUE(host->Send(PacketType::Ready, [](ByteWriter& w) { Packets::Write(w, Packets::Ready{true}); }));
+    ASSERT_TRUE(Pump([&] { return client->RejectedPackets() == 1; }));
+    EXPECT_EQ(clientPackets, 0);
     // The room left the list the moment the challenger connected.
     OnlineServices look(ServicesAddress{"127.0.0.1", server->HttpPort()});
     look.SignInAnonymously("look");
@@ -333,6 +344,33 @@ TEST_F(NetSessionFlowTest, ALeaveWhileTheRoomIsStillOpeningLeavesNoRoomNoLinkAnd
     ASSERT_TRUE(Pump([&] { return host->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }));
     host->Leave();
     ASSERT_TRUE(Pump([&] { return Idle(host); }));
+}
+
+TEST_F(NetSessionFlowTest, TheLinkCountsAServiceErrorDropsStrangersAndKeepsGoing) {
+    NetSession* host = SignedIn("Host");
+    NetSession* client = SignedIn("Client");
+    Link(host, client, false);
+    ASSERT_TRUE(Pump([&] { return NetAuthority::IsOnline(); }));
+    std::vector<PacketType> kinds;
+    host->OnPacket.Subscribe([&](PacketType kind, ByteReader&) { kinds.push_back(kind); });
+
+    // Straight at the host's socket, not through the relay: one datagram larger than ENet's
+    // receive buffer (Debian's ENet fails that service call) and one small stranger.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(host->Link()->LocalPort());
+    const std::vector<uint8_t> huge(6000, 0x42), small(40, 0x17);
+    sendto(fd, huge.data(), huge.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    sendto(fd, small.data(), small.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(fd);
+    ASSERT_TRUE(Pump([&] { return host->Link()->Stats().serviceErrors >= 1 && host->Link()->Stats().foreignDatagrams >= 1; }));
+
+    EXPECT_TRUE(client->Send(PacketType::Ready, [](ByteWriter& w) { Packets::Write(w, Packets::Ready{true}); }));
+    ASSERT_TRUE(Pump([&] { return !kinds.empty(); }));
+    EXPECT_EQ(kinds.front(), PacketType::Ready);
+    EXPECT_EQ(host->State(), SessionState::Connected);
 }
 
 TEST(NetSessionFailureTest, FailuresBecomeStatusLinesWithTheirPrefixes) {
