@@ -373,6 +373,31 @@ TEST_F(NetSessionFlowTest, TheLinkCountsAServiceErrorDropsStrangersAndKeepsGoing
     EXPECT_EQ(host->State(), SessionState::Connected);
 }
 
+TEST_F(NetSessionFlowTest, ALeaveWhileJoiningTakesThePlayerBackOutOfTheRoom) {
+    NetSession* host = SignedIn("Host");
+    NetSession* client = SignedIn("Client");
+    host->HostMatch();
+    ASSERT_TRUE(Pump([&] { return host->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }));
+    client->RefreshMatches();
+    ASSERT_TRUE(Pump([&] { return !RoomOf(client, host).empty(); }));
+    client->JoinMatch(RoomOf(client, host));
+    client->Leave();
+    ASSERT_TRUE(Pump([&] { return Idle(client); }));
+    EXPECT_EQ(client->Status(), "LEFT THE ROOM.");
+    EXPECT_EQ(client->Link(), nullptr);
+    // The join went through on the server before the leave caught up with it: the client's
+    // clean-up takes its seat back, so the room is open for the next challenger.
+    OnlineServices look(ServicesAddress{"127.0.0.1", server->HttpPort()});
+    look.SignInAnonymously("look");
+    ASSERT_TRUE(Pump([&] {
+        const auto rooms = look.QueryRooms(20);
+        return rooms.size() == 1 && rooms[0].availableSlots == 1;
+    }));
+    EXPECT_EQ(host->State(), SessionState::Hosting);
+    host->Leave();
+    ASSERT_TRUE(Pump([&] { return Idle(host); }));
+}
+
 TEST(NetSessionFailureTest, FailuresBecomeStatusLinesWithTheirPrefixes) {
     auto scene = Engine::Scene::Load(nullptr);
     const auto folder = std::filesystem::temp_directory_path() / ("tessaron-fail-" + std::to_string(::getpid()));
