@@ -46,6 +46,7 @@ TEST(OnlineDuelEndToEndTest, TwoMachinesMeetThroughTheRelayAndPartCleanly) {
     EXPECT_EQ(Line(host), "DROPPED YOUR OPPONENT DISCONNECTED. | YOUR OPPONENT DISCONNECTED. role=offline");
     EXPECT_EQ(host.Wait(10.0), 0);
     EXPECT_EQ(join.Wait(10.0), 0);
+    unsetenv("TESSARON_DATA_DIR");
     std::filesystem::remove_all(data);
 }
 
