@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgbm1
   libbox2d-dev
   fonts-dejavu-core
+  libenet-dev libcpp-httplib-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

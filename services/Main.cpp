@@ -1,0 +1,69 @@
+// tessaron_services: the online services server. See README.md for how to run it.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "ServicesServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: tessaron_services [--bind ADDRESS] [--http-port N] [--relay-port N] [--public-host ADDRESS]\n"
+                 "                         [--room-ttl SECONDS] [--relay-idle SECONDS] [--allocation-ttl SECONDS]\n"
+                 "  ports of 0 take any free port; the chosen ones are printed on the first line\n");
+}
+
+bool ParseNumber(const char* text, double lo, double hi, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Tessaron::Services::ServerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) {
+            Usage();
+            return 2;
+        }
+        const char* value = argv[++i];
+        double number = 0;
+        if (arg == "--bind") options.bindHost = value;
+        else if (arg == "--public-host") options.publicHost = value;
+        else if (arg == "--http-port" && ParseNumber(value, 0, 65535, number)) options.httpPort = static_cast<int>(number);
+        else if (arg == "--relay-port" && ParseNumber(value, 0, 65535, number)) options.relayPort = static_cast<int>(number);
+        else if (arg == "--room-ttl" && ParseNumber(value, 0.1, 86400, number)) options.roomTtlSeconds = number;
+        else if (arg == "--relay-idle" && ParseNumber(value, 0.1, 86400, number)) options.relayIdleSeconds = number;
+        else if (arg == "--allocation-ttl" && ParseNumber(value, 0.1, 86400, number)) options.allocationTtlSeconds = number;
+        else {
+            Usage();
+            return 2;
+        }
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    Tessaron::Services::ServicesServer server(options);
+    if (!server.Start()) {
+        std::fprintf(stderr, "tessaron_services: could not bind %s (ports %d, %d)\n", options.bindHost.c_str(), options.httpPort,
+                     options.relayPort);
+        return 1;
+    }
+    std::printf("tessaron_services listening http %d relay %d\n", server.HttpPort(), server.RelayPort());
+    std::fflush(stdout);
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.Stop();
+    return 0;
+}

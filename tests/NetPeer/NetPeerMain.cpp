@@ -1,0 +1,106 @@
+// One side of an online duel in its own process, for the end-to-end test: a scene holding the
+// online session, driven through the lobby's steps by a script, reporting each step on
+// standard output. Usage: tessaron_netpeer host|join -services HOST:PORT [-profile NAME]
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "Engine/Core/GameObject.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Scene.h"
+#include "Engine/Platform/Paths.h"
+#include "Net/NetAuthority.h"
+#include "Net/NetSession.h"
+
+using namespace Tessaron;
+using Net::NetSession;
+using Net::SessionState;
+
+namespace {
+
+const char* RoleName() {
+    switch (Net::NetAuthority::Role()) {
+    case Net::NetRole::Host: return "host";
+    case Net::NetRole::Client: return "client";
+    default: return "offline";
+    }
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Engine::Paths::SetCommandLine(argc, argv);
+    Engine::Log::SetStderrMuted(true);
+    if (argc < 2) return 2;
+    const std::string script = argv[1];
+    NetSession* session = nullptr;
+    auto scene = Engine::Scene::Load([&](Engine::Scene& s) { session = s.CreateObject("Shipyard")->AddComponent<NetSession>(); });
+
+    int seat = -1;
+    std::string disconnected;
+    session->OnConnected.Subscribe([&](int s) { seat = s; });
+    session->OnDisconnected.Subscribe([&](const std::string& reason) { disconnected = reason; });
+
+    auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                Say(std::string("TIMEOUT ") + stage + " " + session->Status());
+                return false;
+            }
+            scene->RunFrame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        }
+        return true;
+    };
+
+    session->SignIn();
+    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, 10)) return 1;
+    Say("SIGNED IN " + session->Handle());
+
+    if (script == "host") {
+        session->SetHoldChallenger(true);
+        session->HostMatch();
+        if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, 10)) return 1;
+        Say("HOSTING");
+        if (!waitFor("challenger", [&] { return session->ChallengerWaiting(); }, 20)) return 1;
+        Say("HOLDING " + session->OpponentHandle() + " seat=" + std::to_string(seat));
+        // The host finishes its warm-up, then lets the challenger in.
+        const auto warmUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        waitFor("warmup", [&] { return std::chrono::steady_clock::now() > warmUp; }, 2);
+        session->EnterShipyardTogether();
+        if (!waitFor("active", [&] { return seat >= 0; }, 10)) return 1;
+        Say("ACTIVE seat=" + std::to_string(seat) + " role=" + RoleName());
+        if (!waitFor("drop", [&] { return !disconnected.empty(); }, 20)) return 1;
+        Say("DROPPED " + disconnected + " | " + session->Status() + " role=" + RoleName());
+    } else {
+        if (!waitFor("list",
+                     [&] {
+                         if (session->OpenMatches().empty()) session->RefreshMatches();
+                         return !session->OpenMatches().empty();
+                     },
+                     20))
+            return 1;
+        Say("LISTED " + session->OpenMatches().front().host);
+        session->JoinMatch(session->OpenMatches().front().id);
+        if (!waitFor("held", [&] { return session->State() == SessionState::Connected; }, 10)) return 1;
+        if (!waitFor("held", [&] { return seat >= 0 || session->Status().rfind("HOST IS FINISHING", 0) == 0; }, 10)) return 1;
+        Say("HELD " + session->Status());
+        if (!waitFor("active", [&] { return seat >= 0; }, 10)) return 1;
+        Say("ACTIVE seat=" + std::to_string(seat) + " role=" + RoleName() + " opponent=" + session->OpponentHandle());
+        const auto stay = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        waitFor("stay", [&] { return std::chrono::steady_clock::now() > stay; }, 2);
+        session->Leave("", true);
+        if (!waitFor("leave", [&] { return !session->IsLeaving() && !disconnected.empty(); }, 10)) return 1;
+        Say("LEFT " + disconnected + " | " + session->Status() + " role=" + RoleName());
+    }
+    scene.reset();
+    return 0;
+}
