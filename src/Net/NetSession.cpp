@@ -26,19 +26,16 @@ TESSARON_BEFORE_SCENE(ResetSessionInstance);
 
 constexpr const char* Pilot = "PILOT";
 
-// Unicode letter and digit classes and simple upper-casing, from glibc's C.UTF-8 tables (the
-// same on every machine with that locale; the plain "C" locale knows only ASCII).
+// Simple upper-casing beyond ASCII, from glibc's C.UTF-8 tables (the same on every machine with
+// that locale; the plain "C" locale knows only ASCII).
 locale_t UnicodeLocale() {
     static locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     return loc;
 }
 
-bool IsLetterOrDigit(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    locale_t loc = UnicodeLocale();
-    if (!loc) return false;
-    return iswalnum_l(static_cast<wint_t>(c), loc) != 0;
-}
+// The game's own letter table, as design names use it, so a callsign keeps the same letters on
+// every machine whatever its locales.
+bool IsLetterOrDigit(char32_t c) { return c < 0x10000 && Engine::Text::IsLetterOrDigit(static_cast<char16_t>(c)); }
 
 char32_t ToUpper(char32_t c) {
     if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
