@@ -35,14 +35,7 @@ struct EffectsDuel {
     CombatVfx* vfx = nullptr;
 
     explicit EffectsDuel(bool effects) {
-        duel = Testing::FullFireDuel::SetUp([](ShipVoxelBody& ship) {
-            for (VoxelType type : {VoxelType::Weapon, VoxelType::Crew, VoxelType::Thruster, VoxelType::Core}) {
-                VoxelSystem::VoxelTypeDef def;
-                def.type = type;
-                def.maxHealth = 1000.0f;
-                ship.typeDefs.push_back(def);
-            }
-        });
+        duel = Testing::FullFireDuel::SetUp(Testing::FullFireDuel::ToughenSystems);
         if (!effects) return;
         vfx = duel.scene->CreateObject("CombatVfx")->AddComponent<CombatVfx>();
         GameObject* planet = duel.scene->CreateObject("Planet");

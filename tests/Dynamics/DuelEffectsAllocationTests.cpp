@@ -26,17 +26,9 @@ using VoxelSystem::ShipVoxelBody;
 using VoxelSystem::VoxelType;
 using Testing::AllocationProbe;
 
-constexpr float Tough = 1000.0f;
 
 TEST(DuelEffectsAllocation, WarmDuelWithEffectsAllocatesNothingPerSpark) {
-    Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp([](ShipVoxelBody& ship) {
-        for (VoxelType type : {VoxelType::Weapon, VoxelType::Crew, VoxelType::Thruster, VoxelType::Core}) {
-            VoxelSystem::VoxelTypeDef def;
-            def.type = type;
-            def.maxHealth = Tough;
-            ship.typeDefs.push_back(def);
-        }
-    });
+    Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp(Testing::FullFireDuel::ToughenSystems);
     CombatVfx* vfx = duel.scene->CreateObject("CombatVfx")->AddComponent<CombatVfx>();
     GameObject* planet = duel.scene->CreateObject("Planet");
     planet->transform().SetPosition({0.0f, 30.0f, 0.0f});

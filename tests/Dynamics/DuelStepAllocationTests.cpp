@@ -25,17 +25,9 @@ using VoxelSystem::ShipVoxelBody;
 using VoxelSystem::VoxelType;
 using Testing::AllocationProbe;
 
-constexpr float Tough = 1000.0f;
 
 TEST(DuelStepAllocation, WarmFullFireDuelStepAllocatesNothing) {
-    Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp([](ShipVoxelBody& ship) {
-        for (VoxelType type : {VoxelType::Weapon, VoxelType::Crew, VoxelType::Thruster, VoxelType::Core}) {
-            VoxelSystem::VoxelTypeDef def;
-            def.type = type;
-            def.maxHealth = Tough;
-            ship.typeDefs.push_back(def);
-        }
-    });
+    Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp(Testing::FullFireDuel::ToughenSystems);
     ProjectilePool* pool = ProjectilePool::Instance();
     const std::vector<ShipVoxelBody*>& ships = duel.ships;
     int fired = 0;

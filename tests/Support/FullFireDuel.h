@@ -43,6 +43,18 @@ struct FullFireDuel {
         for (Dynamics::ShipController* pilot : pilots) pilot->SetInput(Dynamics::ShipInput{0.0f, 0.0f, true, false, false});
     }
 
+    // A `beforeBuild` that gives the ship's systems (guns, crew, engines, core) so much health
+    // that no volley breaks them: the duel then runs for as long as a test or benchmark likes.
+    static void ToughenSystems(VoxelSystem::ShipVoxelBody& ship) {
+        for (VoxelSystem::VoxelType type : {VoxelSystem::VoxelType::Weapon, VoxelSystem::VoxelType::Crew,
+                                            VoxelSystem::VoxelType::Thruster, VoxelSystem::VoxelType::Core}) {
+            VoxelSystem::VoxelTypeDef def;
+            def.type = type;
+            def.maxHealth = 1000.0f;
+            ship.typeDefs.push_back(def);
+        }
+    }
+
     // `beforeBuild` runs on each ship body before it is built (scene values such as its block
     // kinds' health).
     static FullFireDuel SetUp(const std::function<void(VoxelSystem::ShipVoxelBody&)>& beforeBuild = {}) {
