@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "App/ArenaView.h"
 #include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Planet/PlanetBody.h"
@@ -93,21 +94,12 @@ void AddMatch(Scene& scene, const ArenaSceneOptions& options) {
     });
 }
 
-void AddCamera(Scene& scene) {
-    GameObject* go = scene.CreateObject("Main Camera");
-    go->transform().SetPosition({0, 0, -50});
-    auto* cam = go->AddComponent<Camera>();
-    cam->SetOrthographicSize(Dynamics::ToroidalWrap::ArenaHalfExtents().y);
-    cam->SetBackgroundColor(Color(0.015f, 0.02f, 0.045f));
-    cam->SetFarClip(200.0f);
-}
-
 }  // namespace
 
 
 // The match is made last, so its first round finds the planet and the wreckage pool awake.
 void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
-    AddCamera(scene);
+    ArenaView::Add(scene);
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     AddMatch(scene, options);
