@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ArenaMatch.h"
 #include "Dynamics/Flight/RigidbodyTeleport.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
@@ -68,6 +70,28 @@ TEST(ShotView, StepsOncePerPhysicsStepOnTheShipsWithTheArenasAspect) {
     unclamped.Step(a, b, v, Time::FixedTime() - lastStep);
     ASSERT_NE(ref.framing.Position(), unclamped.framing.Position()) << "the gap's length shows";
     EXPECT_EQ(view->Centre(), ref.framing.Position());
+}
+
+TEST(ShotView, FramesBeforeTheOrdinaryComponentsOfAStep) {
+    Testing::ArenaMatch m;
+    m.Ship(1)->GetComponent<Dynamics::StartOrbitHold>()->Release();
+    m.Ship(1)->Body()->SetLinearVelocity({12.0f, -4.0f, 0.0f});
+    // An ordinary component made before the view, reading its frame without asking for one.
+    struct Reader : Behaviour {
+        std::vector<Vec2> seen;
+        void FixedUpdate() override {
+            if (ShotView* view = ShotView::Instance()) seen.push_back(view->Centre());
+        }
+    };
+    auto* reader = m.scene->CreateObject("Reader")->AddComponent<Reader>();
+    ShotView* view = ShotView::GetOrCreate(*m.scene->CreateObject("Pool"));
+    std::vector<Vec2> framed;
+    for (int i = 0; i < 10; ++i) {
+        m.scene->RunFixedStep();
+        framed.push_back(view->Centre());
+    }
+    EXPECT_EQ(reader->seen, framed) << "each step's frame is made before the reader runs";
+    EXPECT_NE(framed.front(), framed.back());
 }
 
 TEST(ShotView, NoFrameWithoutLiveShipsAnOverridePinsItAndTheSwitchTurnsItOff) {
