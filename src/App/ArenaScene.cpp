@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "App/ArenaView.h"
 #include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Planet/PlanetBody.h"
@@ -71,22 +72,13 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     go->AddComponent<ShipyardLaunch>();
 }
 
-void AddCamera(Scene& scene) {
-    GameObject* go = scene.CreateObject("Main Camera");
-    go->transform().SetPosition({0, 0, -50});
-    auto* cam = go->AddComponent<Camera>();
-    cam->SetOrthographicSize(Dynamics::ToroidalWrap::ArenaHalfExtents().y);
-    cam->SetBackgroundColor(Color(0.015f, 0.02f, 0.045f));
-    cam->SetFarClip(200.0f);
-}
-
 }  // namespace
 
 
 // The match and then the Shipyard come last, so the first round finds the planet and the
 // wreckage pool awake, and the Shipyard finds the match.
 void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
-    AddCamera(scene);
+    ArenaView::Add(scene);
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     EffectsSetup::Add(scene);

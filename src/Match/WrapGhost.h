@@ -12,12 +12,16 @@ namespace Tessaron::Core {
 
 class WrapGhost : public Engine::Behaviour {
 public:
-    // Enabled ghosts, in the order they were enabled except where a removal swapped the last
-    // one into its place.
+    // The enabled ghosts. A ghost joins at the end and leaves by swapping the last one into its
+    // slot, so both are constant-time and the order is not kept.
     static const std::vector<WrapGhost*>& All();
 
     Engine::MeshFilter* Filter() const { return filter_.Get(); }
     Engine::MeshRenderer* Renderer() const { return renderer_.Get(); }
+    // The filter's shared mesh, or null.
+    Engine::Mesh* Mesh() const;
+    // Its slot in All, -1 while not listed.
+    int Index() const { return index_; }
 
 protected:
     void Awake() override;
@@ -27,6 +31,7 @@ protected:
 private:
     Engine::Handle<Engine::MeshFilter> filter_;
     Engine::Handle<Engine::MeshRenderer> renderer_;
+    int index_ = -1;
 };
 
 }  // namespace Tessaron::Core

@@ -9,12 +9,14 @@
 
 #include "App/ArenaScene.h"
 #include "Dynamics/Planet/PlanetCatalog.h"
+#include "Match/ArenaCamera.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Input/Input.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Render/Display.h"
 #include "Support/RenderTesting.h"
 
@@ -49,6 +51,14 @@ inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options =
     scene->RunFrame(0.02f);  // the Shipyard launches
     scene->RunFrame(0.02f);  // the ships build
     return scene;
+}
+
+// The scene's camera for a test that places it by hand: the arena camera stops framing the
+// ships (the viewport it last fitted stays).
+inline Engine::Camera* HandHeldCamera(Engine::Scene& scene) {
+    auto* cam = scene.FindObjectOfType<Engine::Camera>();
+    if (auto* arena = cam ? cam->GetComponent<Core::ArenaCamera>() : nullptr) arena->SetEnabled(false);
+    return cam;
 }
 
 // "Ship P1" first; null where a seat has no ship.

@@ -89,15 +89,24 @@ TEST_F(ArenaSceneTest, FirstPictureShowsPlanetAndBothShips) {
                 if (Diff(img.AtBottomUp(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy), background) > 0.1f) ++hits;
         EXPECT_GT(hits, 10) << ship->gameObject().Name();
     }
-    // Far from everything the arena is empty.
-    EXPECT_LT(Diff(img.AtBottomUp(10, 10), background), 0.02f);
+    // The view is letterboxed to the arena's 5:3 with black bars; inside it, far from
+    // everything, the arena is its background with a few faint stars.
+    const Rect view = cam->PixelRect();
+    EXPECT_EQ(view.width, 900.0f);
+    EXPECT_EQ(view.x, 30.0f);
+    EXPECT_LT(Diff(img.AtBottomUp(10, H / 2), Color::Black()), 0.01f);
+    int dark = 0, patch = 0;
+    for (int y = 5; y < 45; ++y)
+        for (int x = 35; x < 75; ++x, ++patch)
+            if (Diff(img.AtBottomUp(x, y), background) < 0.05f) ++dark;
+    EXPECT_GT(dark, patch * 9 / 10);
 }
 
 // Close up, each ship shows its hull and its seat's trim colour.
 TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     scene = AppTesting::LoadArena();
-    Camera* cam = scene->FindObjectOfType<Camera>();
+    Camera* cam = AppTesting::HandHeldCamera(*scene);
     cam->SetOrthographicSize(7.0f);
     for (auto* ship : scene->FindObjectsOfType<VoxelSystem::ShipVoxelBody>()) {
         Vec3 p = ship->transform().Position();

@@ -40,7 +40,7 @@ TEST(BlastCapture, FlashOverAShipLosingBlocks) {
     EXPECT_GT(Dynamics::DebrisPool::Instance()->ActiveCount(), 0);
 
     if (open) {
-        Camera* cam = scene->FindObjectOfType<Camera>();
+        Camera* cam = AppTesting::HandHeldCamera(*scene);
         cam->SetOrthographicSize(8.0f);
         const Vec3 p = ship->transform().Position();
         cam->transform().SetPosition({p.x, p.y, -50});

@@ -66,7 +66,7 @@ TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
     EXPECT_TRUE(boltBetween()) << "bolts in flight between the ships";
 
     if (open) {
-        Camera* cam = scene->FindObjectOfType<Camera>();
+        Camera* cam = AppTesting::HandHeldCamera(*scene);
         cam->SetOrthographicSize(9.0f);
         cam->transform().SetPosition({0.0f, 24.0f, -50.0f});
         scene->RunFrame(0.0f);  // draw this very moment from the new camera place

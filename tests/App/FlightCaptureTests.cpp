@@ -45,7 +45,7 @@ TEST(FlightCapture, ThrustReleasesTheStartOrbitAndLightsThePlumes) {
     EXPECT_GT(std::fabs(glm::length(Vec2(p1->transform().Position())) - radius), 0.5f) << "left its circle";
 
     if (open) {
-        Camera* cam = scene->FindObjectOfType<Camera>();
+        Camera* cam = AppTesting::HandHeldCamera(*scene);
         cam->SetOrthographicSize(8.0f);
         Vec3 at = p1->transform().Position();
         cam->transform().SetPosition({at.x, at.y, -50});

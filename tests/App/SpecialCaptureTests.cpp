@@ -66,7 +66,9 @@ struct Stage {
     // writes the PNG and counts bright pixels within `radius` world units of `spot`.
     int Capture(const std::string& file, Vec2 centre, float halfHeight, Vec2 spot, float radius,
                 const std::function<bool(Color)>& bright) {
-        Camera* cam = scene->FindObjectOfType<Camera>();
+        // Held by hand over the whole picture, so the pixel arithmetic below holds.
+        Camera* cam = AppTesting::HandHeldCamera(*scene);
+        cam->SetViewportRect(Rect{0.0f, 0.0f, 1.0f, 1.0f});
         cam->SetOrthographicSize(halfHeight);
         cam->transform().SetPosition({centre.x, centre.y, -50.0f});
         scene->RunFrame(0.0f);

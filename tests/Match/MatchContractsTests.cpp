@@ -107,9 +107,9 @@ TEST_F(MatchContracts, ShotViewAnswersOnlyWithAViewAndWhileEnabled) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ShotView::Instance(), view);
     EXPECT_EQ(ShotView::GetOrCreate(*scene->CreateObject("Other")), view);  // no second view
-    EXPECT_FALSE(ShotView::TryGet(centre, half));  // no framing yet
+    EXPECT_FALSE(ShotView::TryGet(centre, half));  // no match to frame
 
-    view->SetOverrideView({3, -2}, {20, 12});
+    view->SetOverride({3, -2}, {20, 12});
     EXPECT_TRUE(ShotView::TryGet(centre, half));
     EXPECT_EQ(centre, Vec2(3, -2));
     EXPECT_EQ(half, Vec2(20, 12));
@@ -118,10 +118,14 @@ TEST_F(MatchContracts, ShotViewAnswersOnlyWithAViewAndWhileEnabled) {
     EXPECT_FALSE(ShotView::TryGet(centre, half));
     EXPECT_EQ(half, Vec2(0));
 
+    // The switch is a tool's and outlives a scene load; only the instance is reset.
     Object::DestroyImmediate(view);
     EXPECT_EQ(ShotView::Instance(), nullptr);
+    ShotView::GetOrCreate(*scene->CreateObject("Pool"));
     scene = Scene::Load(nullptr);
-    EXPECT_TRUE(ShotView::Enabled);
+    EXPECT_EQ(ShotView::Instance(), nullptr);
+    EXPECT_FALSE(ShotView::Enabled);
+    ShotView::Enabled = true;
 }
 
 TEST_F(MatchContracts, MatchManagerInstanceShipsAndPrices) {

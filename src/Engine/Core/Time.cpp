@@ -33,6 +33,7 @@ std::function<double()> g_realtime = SteadyNow;
 float Time::GameTime() { return static_cast<float>(g.inFixedStep ? g.fixedTime : g.gameTime); }
 float Time::DeltaTime() { return static_cast<float>(g.inFixedStep ? g.fixedDelta : g.deltaTime); }
 float Time::FixedTime() { return static_cast<float>(g.fixedTime); }
+float Time::SinceFixedStep() { return g.inFixedStep ? 0.0f : static_cast<float>(g.gameTime - g.fixedTime); }
 float Time::FixedDeltaTime() { return static_cast<float>(g.fixedDelta); }
 void Time::SetFixedDeltaTime(float seconds) {
     if (seconds > 0.0001f) g.fixedDelta = seconds;

@@ -13,6 +13,9 @@ public:
     static float DeltaTime();         // this frame's scaled delta (the fixed step inside one)
     static float FixedTime();         // the fixed-step clock: start of the current/last step
     static float FixedDeltaTime();    // step length, 0.02 s by default
+    // Game time since the last fixed step (GameTime - FixedTime, taken before either is
+    // rounded to a float): how far a frame has run on past the physics poses. 0 inside a step.
+    static float SinceFixedStep();
     static void SetFixedDeltaTime(float seconds);
     static float MaximumDeltaTime();  // cap on one frame's scaled time fed to fixed steps (0.3333 s)
     static void SetMaximumDeltaTime(float seconds);

@@ -22,6 +22,16 @@ void Camera::OnDestroy() {
     registered_ = false;
 }
 
+Camera* Camera::Main() {
+    Scene* scene = Scene::Active();
+    RenderSystem* rs = scene ? scene->FindSystem<RenderSystem>() : nullptr;
+    if (!rs) return nullptr;
+    Camera* main = nullptr;
+    for (Camera* cam : rs->ActiveCameras())
+        if (!cam->TargetTexture() && (!main || cam->CreationIndex() < main->CreationIndex())) main = cam;
+    return main;
+}
+
 int Camera::TargetWidth() const {
     RenderTexture* t = target_.Get();
     return t ? t->Width() : Display::Width();

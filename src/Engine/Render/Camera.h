@@ -19,6 +19,10 @@ class Camera final : public Behaviour {
 public:
     ~Camera() override;
 
+    // The camera that shows the game: of the active scene's enabled cameras that draw to the
+    // screen, the one made first. Null when there is none.
+    static Camera* Main();
+
     float OrthographicSize() const { return orthoSize_; }
     void SetOrthographicSize(float halfHeight) { orthoSize_ = halfHeight; }
 

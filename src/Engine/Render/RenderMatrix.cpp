@@ -21,7 +21,7 @@ Mat4 RenderMatrixOf(const GameObject& go) {
     const RigidBody* body = go.GetComponentInParent<RigidBody>();
     if (!body || !body->IsActiveAndEnabled() || body->GetInterpolation() != Interpolation::Interpolate) return world;
     float step = Time::FixedDeltaTime();
-    float alpha = step > 0.0f ? (Time::GameTime() - Time::FixedTime()) / step : 1.0f;
+    float alpha = step > 0.0f ? Time::SinceFixedStep() / step : 1.0f;
     Pose drawn = body->RenderPose(alpha);
     const Transform& bt = body->transform();
     Mat4 correction = PoseMatrix(drawn.position, drawn.rotation) * glm::inverse(PoseMatrix(bt.Position(), bt.Rotation()));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Render/StarfieldShader.h"
 
 namespace Tessaron::Engine {
 
@@ -50,6 +51,7 @@ std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Registry() {
         add(Stock(Shader::ParticlesAdditive, false, BlendMode::Additive, RenderQueue::Transparent));
         // Overlays sit just in front of the hull; their colours (rim red above 1) glow.
         add(Stock("Tessaron/HullScorch", false, BlendMode::Alpha, RenderQueue::Transparent));
+        add(StarfieldShaderDesc());
         return m;
     }();
     return shaders;

@@ -7,6 +7,7 @@
 //   "Particles/Unlit"    particle unlit: _BaseColor x _MainTex x vertex colour, alpha blended
 //   "Particles/Additive" the same, added onto what is behind
 //   "Tessaron/HullScorch" hull and trim overlays: vertex colour x _BaseColor, alpha blended
+//   "Tessaron/Starfield"  the star background, added under everything (StarfieldShader.h)
 // Find answers null for any other name until someone registers it. Colours above 1 are
 // kept (the frame is drawn in floating point) and read as glow.
 #include <initializer_list>
@@ -23,6 +24,7 @@ enum class BlendMode : uint8_t { Opaque, Alpha, Additive };
 enum class CullMode : uint8_t { Back, Off };
 
 namespace RenderQueue {
+inline constexpr int Background = 1000;  // drawn before any geometry
 inline constexpr int Geometry = 2000;
 inline constexpr int AlphaTest = 2450;
 inline constexpr int Transparent = 3000;

@@ -286,7 +286,7 @@ TEST_F(FlightTest, WrappingShotsEndWhenTheyLeaveTheShotView) {
     ASSERT_NE(view, nullptr);
 
     // A still view 20 units wide each way: the shot ends a unit past its edge.
-    view->SetOverrideView(Vec2(0, 0), Vec2(20, 10));
+    view->SetOverride(Vec2(0, 0), Vec2(20, 10));
     Projectile* shot = Fire(Vec3(0), Vec3(50, 0, 0));
     int steps = StepsUntilEnd(shot, 100);
     EXPECT_EQ(steps, 23);
@@ -295,13 +295,13 @@ TEST_F(FlightTest, WrappingShotsEndWhenTheyLeaveTheShotView) {
     // A view that keeps pace with the shot across the seam: the view's jump from one side of
     // the arena to the other is a one-unit move, so the shot stays in view.
     Vec2 centre(80, 0);
-    view->SetOverrideView(centre, Vec2(20, 10));
+    view->SetOverride(centre, Vec2(20, 10));
     shot = Fire(Vec3(80, 0, 0), Vec3(50, 0, 0));
     scene->RunFixedStep();
     for (int i = 0; i < 40; ++i) {
         centre.x += 1.0f;
         if (centre.x >= 90.0f) centre.x -= 180.0f;
-        view->SetOverrideView(centre, Vec2(20, 10));
+        view->SetOverride(centre, Vec2(20, 10));
         scene->RunFixedStep();
     }
     EXPECT_TRUE(shot->IsLive());
@@ -313,7 +313,7 @@ TEST_F(FlightTest, WrappingShotsEndWhenTheyLeaveTheShotView) {
     ShotView::Enabled = false;
     shot = Fire(Vec3(0), Vec3(50, 0, 0));
     ShotView::Enabled = true;
-    view->SetOverrideView(Vec2(0, 0), Vec2(20, 10));
+    view->SetOverride(Vec2(0, 0), Vec2(20, 10));
     Steps(200);
     EXPECT_TRUE(shot->IsLive());
     EXPECT_NEAR(shot->Body()->Position().x, 20.0f, 1e-2f);  // 200 units: once round the arena

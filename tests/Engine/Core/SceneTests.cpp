@@ -196,6 +196,7 @@ TEST_F(SceneTest, TimeScaleZeroFreezesGameTimeButNotUnscaled) {
         void FixedUpdate() override {
             *fixed = Time::GameTime();
             *delta = Time::DeltaTime();
+            EXPECT_EQ(Time::SinceFixedStep(), 0.0f) << "inside a step the poses are current";
         }
     };
     scene->CreateObject("p")->AddComponent<Probe>(&fixedSeen, &deltaSeen);
@@ -204,6 +205,7 @@ TEST_F(SceneTest, TimeScaleZeroFreezesGameTimeButNotUnscaled) {
     EXPECT_FLOAT_EQ(deltaSeen, 0.02f);
     EXPECT_FLOAT_EQ(Time::GameTime(), 0.05f);
     EXPECT_FLOAT_EQ(Time::FixedTime(), 0.04f);
+    EXPECT_NEAR(Time::SinceFixedStep(), 0.01f, 1e-6f);
     Time::SetTimeScale(0.0f);
     for (int i = 0; i < 10; ++i) scene->RunFrame(0.1f);
     EXPECT_FLOAT_EQ(Time::GameTime(), 0.05f);

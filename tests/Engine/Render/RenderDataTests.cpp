@@ -442,6 +442,14 @@ TEST_F(RenderCollectTest, CamerasOrderTargetsFirstThenDepth) {
     EXPECT_EQ(cams[1], front);
     EXPECT_EQ(cams[2], cam);
     EXPECT_EQ(thumb->TargetWidth(), 64);
+    // The main camera is the first made of those drawing to the screen, whatever their depth.
+    EXPECT_EQ(Camera::Main(), cam);
+    cam->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(), front);
+    a->SetActive(false);
+    EXPECT_EQ(Camera::Main(), nullptr) << "a camera drawing into a texture is never the main one";
+    a->SetActive(true);
+    cam->SetEnabled(true);
     scene->RunFrame(0.016f);  // batch mode: runs, draws nothing
     EXPECT_EQ(Graphics::LastFrameStats().drawCalls, 0);
 }
