@@ -20,6 +20,9 @@ function(tessaron_tests name folder)
     add_executable(${name} ${_src})
     target_link_libraries(${name} PRIVATE ${ARGN} tessaron_testsupport GTest::gtest GTest::gmock)
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    # A parameterised test is named as GoogleTest names it (its case's name, or its index),
+    # never after a printout of its parameter, which for a struct is a byte dump that can hold
+    # an address and so changes from build to build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 300)
   endif()
 endfunction()

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game. Extra arguments go to the game.
+# Sets up, builds the game and starts it. Extra arguments go to the game (--help lists them).
+# Only the game and its packaged data are built here; scripts/test.sh builds the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh release
+if [ ! -x build/release/src/tessaron ]; then
+  echo "Building Tessaron for the first time; this takes a few minutes..."
+fi
+scripts/setup.sh release tessaron
 exec build/release/src/tessaron "$@"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures
-# and builds one preset. Usage: scripts/setup.sh [preset]   (default: release)
+# and builds one preset, or only the named targets of it.
+# Usage: scripts/setup.sh [preset [target...]]   (default: release, every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
+targets=()
+[ $# -gt 1 ] && targets=(--target "${@:2}")
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
@@ -29,4 +32,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset "$preset" -j "$(nproc)" "${targets[@]}"

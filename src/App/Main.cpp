@@ -2,11 +2,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <cstring>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "App/ArenaScene.h"
 #include "App/InterfaceObjects.h"
+#include "App/LaunchOptions.h"
 #include "App/ServiceWiring.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Log.h"
@@ -27,10 +29,26 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    // "-batchmode" runs the game without a window or any drawing.
-    bool batch = false;
-    for (int i = 1; i < argc; ++i) batch = batch || std::strcmp(argv[i], "-batchmode") == 0;
-    if (!batch && !Display::Open({})) Log::Warning("No display: running in batch mode.");
+    const std::string program = argc > 0 && argv[0] ? argv[0] : "tessaron";
+    const Tessaron::App::LaunchOptions options = Tessaron::App::ReadLaunchOptions(Paths::CommandLineArgs());
+    if (!options.error.empty()) {
+        std::cerr << program << ": " << options.error << "\nTry '" << program << " --help' for the options it takes.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Tessaron::App::Usage(program);
+        return 0;
+    }
+
+    // Without a desktop SDL would still make an invisible off-screen window and draw into it
+    // for no one; batch mode runs the same game without drawing, and the user is told why.
+    bool batch = options.batch;
+    if (!batch && !Tessaron::App::DesktopAvailable()) {
+        Log::Warning("No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): running in batch mode, "
+                     "without a window. Start it from a desktop session to play.");
+        batch = true;
+    }
+    if (!batch && !Display::Open({})) Log::Warning("The window could not be opened: running in batch mode, without a window.");
     // Keyboard and mouse come with the window; gamepads need their own subsystem. Every event
     // the window pumps goes to the input layer (in batch mode nothing is pumped).
     if (Display::IsOpen()) Input::Init();
@@ -39,7 +57,7 @@ int main(int argc, char** argv) {
     Tessaron::App::WireServices();
     auto scene = Scene::Load(Tessaron::App::ArenaScene::With({}));
     Tessaron::App::AddInterfaceObjects(*scene);
-    if (!Display::IsOpen()) Log::Info("Tessaron running headless; press Ctrl+C to quit.");
+    if (!Display::IsOpen()) Log::Info("Tessaron is running in batch mode; press Ctrl+C to quit.");
     auto last = std::chrono::steady_clock::now();
     while (!g_quit && !Display::QuitRequested()) {
         if (Display::IsOpen()) {

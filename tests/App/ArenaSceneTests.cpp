@@ -5,7 +5,11 @@
 #include "Dynamics/Flight/StartOrbitHold.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Dynamics/Wreckage/DebrisPiece.h"
+#include "Dynamics/Wreckage/DebrisPool.h"
+#include "Dynamics/Wreckage/DebrisScoop.h"
 #include "Engine/Core/Assets.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Display.h"
@@ -35,6 +39,60 @@ TEST(ArenaSceneBatch, AShipFlownIntoThePlanetCrumples) {
     ship->Body()->SetLinearVelocity({0.0f, -12.0f, 0.0f});
     for (int i = 0; i < 100 && !ship->IsDestroyed(); ++i) scene->RunFrame(0.02f);
     EXPECT_TRUE(ship->IsDestroyed());
+    scene.reset();
+    Assets::Clear();
+}
+
+// The fuel a ship loses in a fight comes back to it: in the game's own scene, with the ships
+// the match spawns, an Energy block shot off a ship flies out as a cube shed by that ship and
+// is recalled after the own-energy wait, well before the ship's other wreckage may be re-taken.
+TEST(ArenaSceneBatch, AShipsLostEnergyBlockComesBackAfterTheOwnEnergyWait) {
+    if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
+    auto scene = AppTesting::LoadArena();
+    auto seats = AppTesting::SeatShips(*scene);
+    VoxelSystem::ShipVoxelBody* ship = seats[0];
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(seats[1], nullptr);
+    auto* scoop = ship->GetComponent<Dynamics::DebrisScoop>();
+    auto* otherScoop = seats[1]->GetComponent<Dynamics::DebrisScoop>();
+    auto* pool = Dynamics::DebrisPool::Instance();
+    ASSERT_NE(scoop, nullptr);
+    ASSERT_NE(otherScoop, nullptr);
+    ASSERT_NE(pool, nullptr);
+
+    // An Energy block with no crew beside it, so that its loss kills nobody.
+    const VoxelSystem::VoxelGrid& grid = *ship->Grid();
+    Vec3i socket(-1);
+    for (const Vec3i& c : grid.CellsOfType(VoxelSystem::VoxelType::Energy)) {
+        bool crewBeside = false;
+        for (const Vec3i& d : VoxelSystem::VoxelDirections::Planar) {
+            const auto t = grid.TypeAt(c + d);
+            crewBeside = crewBeside || t == VoxelSystem::VoxelType::Crew || t == VoxelSystem::VoxelType::SlaveCrew;
+        }
+        if (!crewBeside) {
+            socket = c;
+            break;
+        }
+    }
+    ASSERT_NE(socket, Vec3i(-1)) << "the seat's design has no Energy block clear of its crew";
+    const int before = pool->ActiveCount();
+    ship->DestroyVoxel(socket, ship->CellToWorld(socket));
+    ASSERT_EQ(pool->ActiveCount(), before + 1);
+    Dynamics::DebrisPiece* cube = pool->Active().back();
+    ASSERT_EQ(cube->type, VoxelSystem::VoxelType::Energy);
+    const float shedAt = cube->spawnTime;
+
+    float takenAt = -1.0f;
+    scoop->OnScooped.Subscribe([&](VoxelSystem::VoxelType type, Vec3) {
+        if (type == VoxelSystem::VoxelType::Energy && takenAt < 0.0f) takenAt = Time::FixedTime();
+    });
+    for (int i = 0; i < 250 && takenAt < 0.0f; ++i) scene->RunFrame(0.02f);
+    ASSERT_GE(takenAt, 0.0f) << "the cube was never taken back";
+    EXPECT_GE(takenAt - shedAt, scoop->OwnEnergyDelay());
+    EXPECT_LT(takenAt - shedAt, scoop->OwnDebrisDelay());
+    EXPECT_EQ(scoop->EnergyReclaimed(), 1);
+    EXPECT_EQ(otherScoop->EnergyScooped(), 0);
+    EXPECT_EQ(ship->Grid()->TypeAt(socket + ship->CellShift()), VoxelSystem::VoxelType::Energy);
     scene.reset();
     Assets::Clear();
 }

@@ -199,9 +199,12 @@ Vec3 DebrisScoop::Centre() const {
     return transform().Position();
 }
 
-bool DebrisScoop::PassesAgeGates(const DebrisPiece& piece, float now) const {
+// Own energy has its own, shorter wait: it is shed by the ship's own body like any of its
+// blocks, but a ship must get its fuel back sooner than it may re-take its own wreckage.
+bool DebrisScoop::PassesAgeGates(const DebrisPiece& piece, float now, bool ownEnergy) const {
     const float age = now - piece.spawnTime;
     if (age < armDelay) return false;
+    if (ownEnergy) return age >= ownEnergyDelay;
     const ShipVoxelBody* ship = ship_.Get();
     const RigidBody* own = ship ? ship->Body() : nullptr;
     if (own && piece.source.Get() == own && age < ownDebrisDelay) return false;
@@ -256,8 +259,7 @@ void DebrisScoop::FixedUpdate() {
             if (owner && owner != ship) continue;  // another living ship's energy is not ours
             ownEnergy = owner == ship;
         }
-        if (!PassesAgeGates(*piece, now)) continue;
-        if (ownEnergy && now - piece->spawnTime < ownEnergyDelay) continue;
+        if (!PassesAgeGates(*piece, now, ownEnergy)) continue;
 
         const Vec3 position = body->Position();
         const VoxelType graft = GraftTypeFor(type);
@@ -435,11 +437,10 @@ void DebrisScoop::PullFromAfar(VoxelType kind, float range, float acceleration, 
         RigidBody* body = piece->body.Get();
         if (!body) continue;
         if (kind == VoxelType::Energy && ownOnly) {
-            const float age = now - piece->spawnTime;
-            if (piece->LiveOwner() != ship || age < armDelay || age < ownEnergyDelay) continue;
+            if (piece->LiveOwner() != ship || !PassesAgeGates(*piece, now, true)) continue;
         } else {
             if (kind == VoxelType::Energy && piece->LiveOwner()) continue;
-            if (!PassesAgeGates(*piece, now)) continue;
+            if (!PassesAgeGates(*piece, now, false)) continue;
         }
         const Vec3 position = body->Position();
         const Vec2 offset = Vec2(ToroidalWrap::ShortestDelta(position, centre, half));

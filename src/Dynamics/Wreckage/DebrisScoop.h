@@ -142,7 +142,7 @@ private:
     int MaxReach() const { return reachCells > crippledReachCells ? reachCells : crippledReachCells; }
     bool HasCore() const;
     Engine::Vec3 Centre() const;
-    bool PassesAgeGates(const DebrisPiece& piece, float now) const;
+    bool PassesAgeGates(const DebrisPiece& piece, float now, bool ownEnergy) const;
     bool TouchesHull(Engine::Vec3 position, bool extended) const;
     bool CanUse(VoxelSystem::VoxelType type, VoxelSystem::VoxelType graft, Engine::Vec3 position) const;
     void TakeEnergy(bool ownEnergy, Engine::Vec3i socket, bool hasSocket, Engine::Vec3 position);

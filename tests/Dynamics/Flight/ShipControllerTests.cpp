@@ -286,6 +286,28 @@ TEST_F(ShipControllerTest, BreachesPushTheHullOnTheNextStepInArrivalOrder) {
     EXPECT_EQ(controller->PendingBreachCount(), 0);
 }
 
+TEST_F(ShipControllerTest, AShotOffEnergyBlockVentsThroughTheFaceItWasHitOn) {
+    // The whole path of a loss: the ship body works out the breach, flight pushes on it. The
+    // Energy block on the left edge has no crew beside it, so nothing else dies with it.
+    ShipController* controller = Make({
+        "..W..",
+        ".HCH.",
+        "EHRHH",  // y 1: Energy at (0, 1)
+        ".T.T.",
+    });
+    scene->RunFixedStep();
+    const Vec3 leftFace = ship->CellToWorld({0, 1, 0}) - Vec3(0.25f, 0.0f, 0.0f);
+    ship->DestroyVoxel({0, 1, 0}, leftFace);
+    ASSERT_FALSE(ship->IsDestroyed());
+    EXPECT_EQ(controller->PendingBreachCount(), 1);
+
+    // Air rushes out to the left, so the hull is pushed to the right with the Energy impulse.
+    const Vec3 dv = StepDeltaV();
+    EXPECT_NEAR(dv.x, 6.0f / body->Mass(), 1e-4f);
+    EXPECT_NEAR(dv.y, 0.0f, 1e-5f);
+    EXPECT_EQ(controller->PendingBreachCount(), 0);
+}
+
 TEST_F(ShipControllerTest, HeavierBlocksTurnSlowerWithinTheLimits) {
     struct Case {
         float blockMass;  // 0: the defaults

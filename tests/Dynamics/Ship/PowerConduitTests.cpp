@@ -134,8 +134,8 @@ TEST_F(PowerConduitTest, MeshFollowsTheLinks) {
 TEST_F(PowerConduitTest, RebuildsWhenTheGridChanges) {
     PowerConduits* conduits = Make(Powered, false);
     ASSERT_EQ(conduits->LinkCount(), 2);
+    // The ship's own change handler rebuilds after the removal, as it does for every loss.
     ship->Grid()->Remove({2, 2, 0});  // the Core
-    ship->OnGridRebuilt.Raise();
     EXPECT_EQ(conduits->LinkCount(), 0);
     EXPECT_EQ(conduits->LineMesh()->VertexCount(), 0);
     EXPECT_FALSE(conduits->LineRenderer()->Enabled());

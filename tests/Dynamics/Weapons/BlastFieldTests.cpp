@@ -177,7 +177,7 @@ TEST_P(ChainJoinTest, ChainBlastsJoinTheStepWhileRoomIsLeft) {
     EXPECT_EQ(field->PendingCount(), joined ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, ChainJoinTest, ::testing::Values(0, 14, 15));
+INSTANTIATE_TEST_SUITE_P(Room, ChainJoinTest, ::testing::Values(0, 14, 15), ::testing::PrintToStringParamName());
 
 // ----- pushes -----
 
@@ -264,7 +264,7 @@ TEST_P(FreshCubeTest, AFreshCubeIsPushedAlongItsLaunchDirection) {
     EXPECT_NEAR(dir.y, expected.y, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ages, FreshCubeTest, ::testing::Values(0, 2, 6));
+INSTANTIATE_TEST_SUITE_P(Ages, FreshCubeTest, ::testing::Values(0, 2, 6), ::testing::PrintToStringParamName());
 
 TEST_F(BlastFixture, KinematicAndExcludedBodiesAreLeftAlone) {
     RigidBody* kinematic = MakeBox(Vec3(0.5f, 0, 0));

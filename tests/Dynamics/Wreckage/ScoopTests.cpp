@@ -95,6 +95,14 @@ protected:
                            type, source);
     }
 
+    // A cube a ship's own block leaves, placed by hand: shed by the ship's body and, for
+    // Energy, tagged with its owner and socket, as the ship's loss of a block does.
+    DebrisPiece* Shed(const Rig& owner, VoxelType type, Vec3 position, Vec3i socket) {
+        DebrisPiece* cube = SpawnFrom(type, position, owner.ship->Body());
+        if (type == VoxelType::Energy) DebrisPool::TagOrigin(cube, owner.ship, socket);
+        return cube;
+    }
+
     void Steps(int n) {
         for (int i = 0; i < n; ++i) scene->RunFixedStep();
     }
@@ -247,10 +255,9 @@ TEST_F(ScoopTest, OwnEnergyReturnsToItsSocketOnlyForItsOwnerAndOnlyLate) {
     a.ship->DestroyVoxel(socket, a.Cell(2, 5));
     pool->ReleaseAll();
 
-    // Tagged as the game tags it, with the owner's socket; it lies in the gap between the
+    // Shed by the owner's body and tagged with its socket; it lies in the gap between the
     // two hulls, within the reach of both.
-    DebrisPiece* cube = SpawnStill(VoxelType::Energy, a.Cell(3, 5));
-    DebrisPool::TagOrigin(cube, a.ship, socket);
+    DebrisPiece* cube = Shed(a, VoxelType::Energy, a.Cell(3, 5), socket);
 
     StepUntil(1.4f);
     EXPECT_TRUE(cube->live);  // armed for others, but the owner's own energy waits 1.5 s
@@ -263,12 +270,37 @@ TEST_F(ScoopTest, OwnEnergyReturnsToItsSocketOnlyForItsOwnerAndOnlyLate) {
     EXPECT_EQ(b.scoop->EnergyScooped(), 0);
 }
 
+TEST_F(ScoopTest, AShipsLostEnergyBlockFliesOffAndIsRecalledAfterTheOwnEnergyDelay) {
+    // The whole path of a fight: the block is shot away, its cube thrown off by the loss, and
+    // nothing placed by hand. The other ship sits close enough to reach for it.
+    Rig a = Make(Healthy, Vec3(0.0f), "Ship P1");
+    Rig b = Make(Healthy, Vec3(6.0f, 0.0f, 0.0f), "Ship P2");
+    // A corner cell of the Energy row: no crew beside it dies with it.
+    const Vec3i socket(0, 5, 0);
+    a.ship->DestroyVoxel(socket, a.Cell(0, 5));
+    ASSERT_EQ(pool->ActiveCount(), 1);
+    DebrisPiece* cube = pool->Active().front();
+    ASSERT_EQ(cube->type, VoxelType::Energy);
+    ASSERT_EQ(cube->source.Get(), a.ship->Body());  // the game's cube: shed by the ship's own body
+    ASSERT_EQ(cube->LiveOwner(), a.ship);
+
+    float takenAt = -1.0f;
+    a.scoop->OnScooped.Subscribe([&](VoxelType, Vec3) { takenAt = Time::FixedTime(); });
+    StepUntil(5.0f);
+    ASSERT_FALSE(cube->live);
+    // Own energy keeps its own 1.5 s wait, not the 3 s that the ship's other wreckage waits.
+    EXPECT_GE(takenAt, a.scoop->OwnEnergyDelay());
+    EXPECT_LT(takenAt, a.scoop->OwnDebrisDelay());
+    EXPECT_EQ(a.scoop->EnergyReclaimed(), 1);
+    EXPECT_EQ(a.ship->Grid()->TypeAt(socket), VoxelType::Energy);
+    EXPECT_EQ(b.scoop->EnergyScooped(), 0);
+}
+
 TEST_F(ScoopTest, AnotherShipsEnergyIsLeftAloneUntilItsOwnerDies) {
     // Beyond the owner's recall of its own energy.
     Rig a = Make(Healthy, Vec3(-40.0f, 0.0f, 0.0f), "Ship P1");
     Rig b = Make(Healthy, Vec3(0.0f), "Ship P2");
-    DebrisPiece* cube = SpawnStill(VoxelType::Energy, b.Cell(3, 3));
-    DebrisPool::TagOrigin(cube, a.ship, Vec3i(1, 5, 0));
+    DebrisPiece* cube = Shed(a, VoxelType::Energy, b.Cell(3, 3), Vec3i(1, 5, 0));
 
     StepUntil(4.0f);
     EXPECT_TRUE(cube->live);
@@ -507,8 +539,7 @@ TEST_F(ScoopTest, TheClearlyWeakestShipAloneDrawsLooseEnergyFromAfar) {
     const Vec3 at = centre + Vec3(0.0f, hull + 30.0f, 0.0f);
     ASSERT_LT(at.y, 54.0f);
     DebrisPiece* loose = SpawnStill(VoxelType::Energy, at);
-    DebrisPiece* owned = SpawnStill(VoxelType::Energy, centre + Vec3(0.0f, -(hull + 30.0f), 0.0f));
-    DebrisPool::TagOrigin(owned, b.ship, Vec3i(1, 5, 0));
+    DebrisPiece* owned = Shed(b, VoxelType::Energy, centre + Vec3(0.0f, -(hull + 30.0f), 0.0f), Vec3i(1, 5, 0));
     loose->spawnTime = owned->spawnTime = -10.0f;
     scene->RunFixedStep();
     const float expected = 1.1f * 55.0f * (1.0f - 30.0f / (1.1f * 50.0f));
@@ -600,8 +631,7 @@ TEST_F(ScoopTest, ReplayOfOwnEnergyPutsItBackInItsSocket) {
         rig.ship->DestroyVoxel(socket, rig.Cell(2, 5));
     }
     pool->ReleaseAll();
-    DebrisPiece* cube = SpawnStill(VoxelType::Energy, rig.Cell(4, 5));
-    DebrisPool::TagOrigin(cube, rig.ship, socket);
+    DebrisPiece* cube = Shed(rig, VoxelType::Energy, rig.Cell(4, 5), socket);
     rig.scoop->Replay(VoxelType::Energy, rig.Cell(4, 5) + Vec3(0.0f, 1.0f, 0.0f));
     EXPECT_FALSE(cube->live);
     EXPECT_EQ(rig.scoop->EnergyReclaimed(), 1);
