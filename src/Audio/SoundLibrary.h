@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Dynamics/Services/GameSounds.h"
+#include "Engine/Audio/AudioClip.h"
 #include "Engine/Core/Asset.h"
 #include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/Object.h"
