@@ -25,9 +25,10 @@ struct DeviceState {
     std::vector<AudioClip*> clips;
 };
 
+// Never destroyed: assets and voices still leave it during the exit's static destruction.
 DeviceState& State() {
-    static DeviceState s;
-    return s;
+    static DeviceState* s = new DeviceState;
+    return *s;
 }
 
 }  // namespace
