@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Audio/AudioTuning.h"
+#include "Audio/ChipMusic.h"
 #include "Audio/ChipSynth.h"
 
 using Tessaron::Core::AudioTuning;
@@ -133,6 +134,36 @@ TEST(AudioTuning, DepthRowsAndThrusterRows) {
     EXPECT_NEAR(AudioTuning::ThrusterStrength(0), 0.0f, 0.0f);
     EXPECT_GT(AudioTuning::ThrusterStrength(3), 0.5f) << "past half strength above 2.8 thrusters";
     EXPECT_LT(AudioTuning::ThrusterStrength(2), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChipMusic, EachLoopIsWholeBarsLoudThroughoutAndEndsWhereItStarts) {
+    using Tessaron::Core::ChipMusic;
+    using Tessaron::Core::MusicTrack;
+    struct Case {
+        MusicTrack track;
+        float beatsPerMinute;
+    };
+    const Case cases[] = {{MusicTrack::Menu, 112.0f}, {MusicTrack::Battle, 150.0f}, {MusicTrack::Intro, 84.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ChipMusic::FileName(c.track));
+        const auto loop = ChipMusic::Render(c.track, Rate);
+        EXPECT_EQ(loop, ChipMusic::Render(c.track, Rate));
+        EXPECT_EQ(loop.size(), static_cast<size_t>(std::llround(8.0 * 4.0 * 60.0 / c.beatsPerMinute * Rate)));
+        EXPECT_FLOAT_EQ(ChipSynth::Peak(loop), 0.7f);
+        EXPECT_EQ(loop.front(), 0.0f);
+        EXPECT_LT(std::fabs(loop.back()), 0.01f) << "the last note has died away when the loop starts again";
+        for (size_t at = 0; at + Rate / 2 <= loop.size(); at += Rate / 2) {
+            const std::vector<float> part(loop.begin() + static_cast<std::ptrdiff_t>(at),
+                                          loop.begin() + static_cast<std::ptrdiff_t>(at + Rate / 2));
+            EXPECT_GT(ChipSynth::Peak(part), 0.1f) << "no silent half-second at " << at;
+        }
+    }
+    EXPECT_TRUE(ChipMusic::Render(MusicTrack::None, Rate).empty());
+    EXPECT_STREQ(ChipMusic::FileName(MusicTrack::Battle), "Music_Battle");
 }
 
 }  // namespace
