@@ -9,7 +9,10 @@
 #include "Audio/GameAudio.h"
 #include "Audio/SoundLibrary.h"
 #include "Dynamics/Ship/ShipImpacts.h"
+#include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Dynamics/Weapons/EnergyShield.h"
+#include "Dynamics/Weapons/MiniDrone.h"
+#include "Dynamics/Weapons/ShipSpecial.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Audio/AudioClip.h"
 #include "Engine/Audio/AudioSource.h"
@@ -23,6 +26,7 @@ using Tessaron::Core::GameAudio;
 using Tessaron::Core::SoundLibrary;
 using Tessaron::Core::SoundSet;
 using Tessaron::Dynamics::SoundCue;
+using Tessaron::VoxelSystem::SpecialAbility;
 using Tessaron::VoxelSystem::VoxelType;
 
 namespace {
@@ -168,6 +172,45 @@ TEST(SoundPlayer, PickupsAndShieldsFallBackToTheirArpeggios) {
     Dynamics::EnergyShield::OnAnyAbsorbed.Raise(nullptr, Vec3(0.0f));
     EXPECT_EQ(s.player->CuePlays(SoundCue::ShieldHit), 1);
     EXPECT_EQ(s.ClipName(s.player->PopVoices()[1]), "");
+}
+
+TEST(SoundPlayer, TheFightsEventsBecomeTheirCues) {
+    struct Lost {
+        VoxelType type;
+        SoundCue cue;
+    };
+    const Lost lost[] = {{VoxelType::Shell, SoundCue::HullBreak},         {VoxelType::Crew, SoundCue::CrewBreach},
+                         {VoxelType::SlaveCrew, SoundCue::CrewBreach},    {VoxelType::Energy, SoundCue::ExplosionEnergy},
+                         {VoxelType::Weapon, SoundCue::ExplosionWeapon},  {VoxelType::Thruster, SoundCue::ExplosionThruster},
+                         {VoxelType::Core, SoundCue::ExplosionCore},      {VoxelType::Empty, SoundCue::VoxelPop}};
+    for (const Lost& l : lost) {
+        PlayerScene s;
+        VoxelSystem::ShipVoxelBody::OnVoxelPopped.Raise(Vec3(0.0f), l.type, Color());
+        EXPECT_EQ(s.player->CuePlays(l.cue), 1) << static_cast<int>(l.type);
+    }
+    struct Used {
+        SpecialAbility ability;
+        SoundCue cue;
+    };
+    const Used used[] = {{SpecialAbility::TrackerMissile, SoundCue::SpecialTracker}, {SpecialAbility::MicroBlink, SoundCue::SpecialBlink},
+                         {SpecialAbility::AegisPulse, SoundCue::SpecialAegis},       {SpecialAbility::MiniDrones, SoundCue::SpecialDrones},
+                         {SpecialAbility::RearMissile, SoundCue::SpecialMissile},    {SpecialAbility::None, SoundCue::SpecialMissile}};
+    for (const Used& u : used) {
+        PlayerScene s;
+        Dynamics::ShipSpecial::OnAnyUsed.Raise(nullptr, u.ability, Vec3(0.0f));
+        EXPECT_EQ(s.player->CuePlays(u.cue), 1) << static_cast<int>(u.ability);
+        EXPECT_EQ(s.ClipName(s.player->MainVoices()[0]), std::string("Synth_") + SoundLibrary::CueName(u.cue));
+    }
+    PlayerScene s;
+    Dynamics::MiniDrone::OnAnyFired.Raise(nullptr, Vec3(0.0f));
+    EXPECT_EQ(s.player->CuePlays(SoundCue::DroneLaser), 1);
+    Dynamics::EnergyShield::OnAnyActivated.Raise(nullptr);
+    EXPECT_EQ(s.player->CuePlays(SoundCue::ShieldPulse), 1) << "a shield that is no surge comes up as a pulse";
+    EXPECT_EQ(GameAudio::CueForPickup(VoxelType::SlaveCrew), SoundCue::PickupCrew);
+    EXPECT_EQ(GameAudio::CueForPickup(VoxelType::Thruster), SoundCue::PickupGraft);
+    EXPECT_EQ(GameAudio::CueForPickup(VoxelType::Shell), SoundCue::PickupGraft);
+    Object::DestroyImmediate(&s.player->gameObject());
+    VoxelSystem::ShipVoxelBody::OnVoxelPopped.Raise(Vec3(0.0f), VoxelType::Core, Color());  // nobody listens now
 }
 
 TEST(SoundPlayer, SlicesInABurstSoundOnceAfterTheDelay) {
