@@ -3,6 +3,7 @@
 // nothing happens. The duel runs at the pace of the real clock, since the backend mixes in
 // real time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -48,9 +49,7 @@ struct WaveOutput {
     std::filesystem::path file;
 
     WaveOutput() {
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessaron_wave_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  std::to_string(reinterpret_cast<uintptr_t>(this)));
+        folder = std::filesystem::temp_directory_path() / ("tessaron_wave_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         file = folder / "duel.wav";
         std::ofstream(folder / "alsoft.conf") << "[general]\nchannels=mono\nfrequency=22050\n[wave]\nfile=" << file.string() << "\n";
