@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl1 libegl-mesa0 libgbm1
   libbox2d-dev
+  libopenal-dev libopenal1 libopenal-data
   fonts-dejavu-core
   libenet-dev libcpp-httplib-dev
   clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #include "App/ArenaScene.h"
 
 #include "App/EffectsSetup.h"
+#include "App/SceneSound.h"
 
 #include <memory>
 
@@ -23,7 +24,6 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
 #include "App/ShipyardLaunch.h"
-#include "Audio/GameAudio.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
@@ -59,7 +59,7 @@ void AddPlanet(Scene& scene) {
 
 void AddMatch(Scene& scene) {
     auto* match = scene.CreateObject("MatchManager")->AddComponent<Core::MatchManager>();
-    match->Configure(Core::ShipTemplate::Standard(), nullptr);
+    match->Configure(Core::ShipTemplate::Standard(&SceneSound::AddShipSounds), nullptr);
     // The Shipyard launches each set's first round; the match starts nothing by itself.
     match->startOnPlay = false;
 }
@@ -70,6 +70,7 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     chooser->aiByDefault.assign(options.computerSeats.begin(), options.computerSeats.end());
     chooser->SetDifficulty(options.difficulty);
     go->AddComponent<ShipyardLaunch>();
+    SceneSound::AddInterfaceSounds(*go);
 }
 
 }  // namespace
@@ -82,8 +83,8 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();
     EffectsSetup::Add(scene);
-    // The sound player: every cue of the game goes through it.
-    scene.CreateObject("GameAudio")->AddComponent<Core::GameAudio>();
+    // The sound player (every cue of the game goes through it) and the music.
+    SceneSound::AddPlayers(scene);
     AddMatch(scene);
     AddShipyard(scene, options);
 }

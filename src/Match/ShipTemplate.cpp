@@ -1,5 +1,7 @@
 #include "Match/ShipTemplate.h"
 
+#include <utility>
+
 #include "Dynamics/Flight/ShipController.h"
 #include "Dynamics/Flight/ShipInputReader.h"
 #include "Dynamics/Flight/StartOrbitHold.h"
@@ -21,8 +23,8 @@
 
 namespace Tessaron::Core {
 
-Engine::Prefab ShipTemplate::Standard() {
-    return Engine::Prefab("Ship", [](Engine::GameObject& go) {
+Engine::Prefab ShipTemplate::Standard(Engine::Prefab::Recipe extra) {
+    return Engine::Prefab("Ship", [extra = std::move(extra)](Engine::GameObject& go) {
         go.SetLayer(Engine::Layers::Ship);
         go.AddComponent<Engine::RigidBody>();
         go.AddComponent<VoxelSystem::ShipVoxelBody>();
@@ -40,6 +42,7 @@ Engine::Prefab ShipTemplate::Standard() {
         go.AddComponent<Dynamics::ShipWeapons>();
         go.AddComponent<Dynamics::StartOrbitHold>();
         go.AddComponent<TestShipBuilder>();
+        if (extra) extra(go);
     });
 }
 

@@ -8,7 +8,8 @@ namespace Tessaron::Core {
 
 struct ShipTemplate {
     ShipTemplate() = delete;
-    static Engine::Prefab Standard();
+    // `extra` adds what the layers above give every ship (its sounds), after the rest.
+    static Engine::Prefab Standard(Engine::Prefab::Recipe extra = {});
 };
 
 }  // namespace Tessaron::Core
