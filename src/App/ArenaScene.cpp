@@ -21,6 +21,7 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
+#include "App/OnlinePlay.h"
 #include "App/ShipyardLaunch.h"
 #include "Audio/GameAudio.h"
 #include "Match/MatchManager.h"
@@ -94,6 +95,7 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     scene.CreateObject("GameAudio")->AddComponent<Core::GameAudio>();
     AddMatch(scene);
     AddShipyard(scene, options);
+    OnlinePlay::Add(scene);
 }
 
 std::function<void(Scene&)> ArenaScene::With(ArenaSceneOptions options) {

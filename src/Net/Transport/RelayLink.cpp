@@ -93,6 +93,9 @@ bool RelayLink::StartClient(const RelayServerData& data, double t) { return Star
 
 bool RelayLink::IsListening() const { return impl_->host != nullptr; }
 
+uint64_t RelayLink::WireBytesSent() const { return impl_->host ? impl_->host->totalSentData : 0; }
+uint64_t RelayLink::WireBytesReceived() const { return impl_->host ? impl_->host->totalReceivedData : 0; }
+
 uint16_t RelayLink::LocalPort() const {
     if (!impl_->host) return 0;
     ENetAddress a{};
