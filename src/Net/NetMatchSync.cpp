@@ -197,6 +197,7 @@ void NetMatchSync::TryStart() {
 
 void NetMatchSync::ForgetRound() {
     hooked_.clear();
+    placements_.clear();
     pending_.clear();
     RemoteShipInput::Latest = Dynamics::ShipInput{};
 }
@@ -297,6 +298,18 @@ void NetMatchSync::Hook(int seat, ShipVoxelBody& ship) {
         if (sync && b)
             sync->pending_.push_back(cellEvent(EventKind::Killed, Engine::Vec3i(0), 0.0f, b->transform().Position()));
     });
+    if (placements_.size() <= s) placements_.resize(s + 1u);
+    placements_[s] = Placement{false, Engine::Vec3i(0), ship.CellShift()};
+    ship.OnVoxelGrafted.Subscribe([self, body, s](Engine::Vec3i cell, VoxelType) {
+        NetMatchSync* sync = self.Get();
+        const ShipVoxelBody* b = body.Get();
+        if (!sync || !b || s >= sync->placements_.size()) return;
+        Placement& p = sync->placements_[s];
+        // The grid may have grown for this block: the cell as it was before the growth.
+        p.cell = cell - (b->CellShift() - p.shiftSeen);
+        p.shiftSeen = b->CellShift();
+        p.placed = true;
+    });
     hooked_.push_back(body);
 }
 
@@ -363,6 +376,14 @@ void NetMatchSync::HandleScooped(ShipVoxelBody* ship, VoxelType type, Vec3 posit
     // applied before it, at the cells they name.
     FlushAllVoxels();
     Packets::Scooped p{static_cast<uint8_t>(seat), static_cast<uint8_t>(type), position.x, position.y};
+    if (static_cast<size_t>(seat) < placements_.size() && placements_[static_cast<size_t>(seat)].placed) {
+        Placement& placed = placements_[static_cast<size_t>(seat)];
+        placed.placed = false;
+        p.placed = true;
+        p.cellX = static_cast<int8_t>(placed.cell.x);
+        p.cellY = static_cast<int8_t>(placed.cell.y);
+        p.cellZ = static_cast<int8_t>(placed.cell.z);
+    }
     if (MatchChannel* channel = Channel())
         channel->Send(PacketType::Scooped, [&](ByteWriter& w) { Packets::Write(w, p); }, true);
 }
@@ -377,7 +398,11 @@ void NetMatchSync::ReceiveScooped(ByteReader& r) {
     // No host takes such a cube; replaying it would hand out energy for nothing.
     if (!Dynamics::DebrisScoop::IsScoopable(type)) return;
     ++scoopsSeen_;
-    if (auto* scoop = ship->GetComponent<Dynamics::DebrisScoop>()) scoop->Replay(type, Vec3(p.x, p.y, 0.0f));
+    // Taken at the host's cell: its centre is the nearest open place to itself, so the take
+    // lands there whatever this copy's pose.
+    Vec3 at(p.x, p.y, 0.0f);
+    if (p.placed && ship->Grid()) at = ship->CellToWorld(Engine::Vec3i(p.cellX, p.cellY, p.cellZ));
+    if (auto* scoop = ship->GetComponent<Dynamics::DebrisScoop>()) scoop->Replay(type, at);
 }
 
 // ---- Round end and the return to setup -----------------------------------------------------------

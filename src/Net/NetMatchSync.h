@@ -159,6 +159,14 @@ private:
     MatchChannel* testChannel_ = nullptr;
     std::vector<VoxelEvent> pending_;
     std::vector<Engine::Handle<VoxelSystem::ShipVoxelBody>> hooked_;
+    // Host, per seat: the cell of the block the last take put on the ship, in its grid before
+    // that take, and the ship's growth shift as last seen.
+    struct Placement {
+        bool placed = false;
+        Engine::Vec3i cell{0, 0, 0};
+        Engine::Vec3i shiftSeen{0, 0, 0};
+    };
+    std::vector<Placement> placements_;
     float nextSnapshot_ = 0.0f;
     float nextInput_ = 0.0f;
     Dynamics::ShipInput lastInput_{};
