@@ -5,7 +5,7 @@
 //   WIRE sent S received R seconds T                   bytes/s each way over the round
 //   SET DONE n | report                                when the set is over
 //   LOBBY screen notice | status state=S role=R saved=N  after the link is lost
-// Usage: tessaron_duelpeer host|join|drop -services HOST:PORT [-speed N]
+// Usage: tessaron_duelpeer host|join|drop -services HOST:PORT [-speed N] [-fullfire]
 // "drop" joins and leaves with notice a few seconds into the first round.
 #include <chrono>
 #include <cstdio>
@@ -16,6 +16,7 @@
 
 #include "App/ArenaScene.h"
 #include "App/ServiceWiring.h"
+#include "Dynamics/Flight/ShipController.h"
 #include "Dynamics/Flight/ShipInputReader.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/GameObject.h"
@@ -94,6 +95,29 @@ uint32_t HashGrids(const Core::MatchManager& match) {
     return h;
 }
 
+// Each seat's grid size and, per kind, the sum of its cells' coordinates: where grids differ.
+std::string Shape(const Core::MatchManager& match) {
+    std::string out;
+    for (const auto& handle : match.Ships()) {
+        const VoxelSystem::ShipVoxelBody* ship = handle.Get();
+        const VoxelSystem::VoxelGrid* grid = ship ? ship->Grid() : nullptr;
+        if (!grid) {
+            out += " none";
+            continue;
+        }
+        out += " " + std::to_string(grid->size.x) + "x" + std::to_string(grid->size.y);
+        for (VoxelSystem::VoxelType type : VoxelSystem::ShipVoxelBody::SolidTypes) {
+            int sum = 0, n = 0;
+            for (const auto& c : grid->CellsOfType(type)) {
+                sum += c.x * 31 + c.y;
+                ++n;
+            }
+            out += "," + std::to_string(n) + ":" + std::to_string(sum);
+        }
+    }
+    return out;
+}
+
 int CellsOf(const Core::MatchManager& match, int seat) {
     const auto& ships = match.Ships();
     if (seat >= static_cast<int>(ships.size())) return -1;
@@ -111,6 +135,8 @@ int main(int argc, char** argv) {
     const bool hosting = script == "host";
     const std::string speedText = NetSession::CommandLineValue("-speed");
     const double speed = speedText.empty() ? 1.0 : std::stod(speedText);
+    // The own ship's guns held down all the time, for measuring the heaviest traffic.
+    const bool fullFire = NetSession::HasCommandLineFlag("-fullfire");
 
     App::WireServices();
     App::ArenaSceneOptions options;
@@ -159,6 +185,7 @@ int main(int argc, char** argv) {
         std::snprintf(hash, sizeof hash, "%08x", HashGrids(*match));
         Say("ROUND " + std::to_string(rounds) + " winner " + std::to_string(winner) + " grids " + hash + " cells " +
             std::to_string(CellsOf(*match, 0)) + " " + std::to_string(CellsOf(*match, 1)) + " | " + sync->Report());
+        Say("SHAPE" + Shape(*match));
         const double seconds = Engine::Time::UnscaledTime() - roundStartedAt;
         if (roundStartedAt >= 0.0f && seconds > 0.0)
             Say("WIRE sent " + std::to_string(static_cast<long long>((wire(true) - wireSentAt) / seconds)) + " received " +
@@ -177,6 +204,16 @@ int main(int argc, char** argv) {
     auto runFrame = [&] {
         scene->RunFrame(static_cast<float>(frame));
         ++frames;
+        if (fullFire && match->State() == Core::MatchState::Running) {
+            const int local = Net::NetAuthority::LocalSeat();
+            if (local < static_cast<int>(match->Ships().size()))
+                if (auto* ship = match->Ships()[static_cast<size_t>(local)].Get())
+                    if (auto* controller = ship->GetComponent<Dynamics::ShipController>()) {
+                        Dynamics::ShipInput input = controller->CurrentInput();
+                        input.fire = true;
+                        controller->SetInput(input);
+                    }
+        }
         // Paced at `speed` times real time, so that both machines keep one clock.
         const auto due = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      std::chrono::duration<double>(frames * frame / speed));
