@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Dynamics/Flight/RigidbodyTeleport.h"
 #include "Dynamics/Flight/ShipController.h"
@@ -366,16 +367,14 @@ void NetMatchSync::ApplyVoxelEvent(const VoxelEvent& e) {
 
 void NetMatchSync::HandleScooped(ShipVoxelBody* ship, VoxelType type, Vec3 position) {
     Core::MatchManager* m = match_.Get();
-    if (!NetAuthority::IsHost() || !m || !Connected()) return;
+    if (!NetAuthority::IsHost() || !m) return;
     int seat = -1;
     const auto& ships = m->Ships();
     for (int i = 0; i < static_cast<int>(ships.size()); ++i)
         if (ship && ships[static_cast<size_t>(i)].Get() == ship) seat = i;
     if (seat < 0) return;
-    // A graft may grow the grid and move every cell: the events from before it must be
-    // applied before it, at the cells they name.
-    FlushAllVoxels();
     Packets::Scooped p{static_cast<uint8_t>(seat), static_cast<uint8_t>(type), position.x, position.y};
+    // What this take put on the hull belongs to this take alone, sent or not.
     if (static_cast<size_t>(seat) < placements_.size() && placements_[static_cast<size_t>(seat)].placed) {
         Placement& placed = placements_[static_cast<size_t>(seat)];
         placed.placed = false;
@@ -384,6 +383,10 @@ void NetMatchSync::HandleScooped(ShipVoxelBody* ship, VoxelType type, Vec3 posit
         p.cellY = static_cast<int8_t>(placed.cell.y);
         p.cellZ = static_cast<int8_t>(placed.cell.z);
     }
+    if (!Connected()) return;
+    // A graft may grow the grid and move every cell: the events from before it must be
+    // applied before it, at the cells they name.
+    FlushAllVoxels();
     if (MatchChannel* channel = Channel())
         channel->Send(PacketType::Scooped, [&](ByteWriter& w) { Packets::Write(w, p); }, true);
 }
@@ -398,11 +401,10 @@ void NetMatchSync::ReceiveScooped(ByteReader& r) {
     // No host takes such a cube; replaying it would hand out energy for nothing.
     if (!Dynamics::DebrisScoop::IsScoopable(type)) return;
     ++scoopsSeen_;
-    // Taken at the host's cell: its centre is the nearest open place to itself, so the take
-    // lands there whatever this copy's pose.
-    Vec3 at(p.x, p.y, 0.0f);
-    if (p.placed && ship->Grid()) at = ship->CellToWorld(Engine::Vec3i(p.cellX, p.cellY, p.cellZ));
-    if (auto* scoop = ship->GetComponent<Dynamics::DebrisScoop>()) scoop->Replay(type, at);
+    // The host's outcome, not this copy's: its pose and its cubes stand a little off the host's.
+    std::optional<Engine::Vec3i> placed;
+    if (p.placed) placed = Engine::Vec3i(p.cellX, p.cellY, p.cellZ);
+    if (auto* scoop = ship->GetComponent<Dynamics::DebrisScoop>()) scoop->Replay(type, Vec3(p.x, p.y, 0.0f), placed);
 }
 
 // ---- Round end and the return to setup -----------------------------------------------------------

@@ -283,6 +283,27 @@ TEST_F(MatchSync, EveryWaitingEventGoesBeforeAScoopAndBeforeTheNextRoundStart) {
     EXPECT_EQ(sync->PendingCount(), 0u);
 }
 
+TEST_F(MatchSync, AScoopReportCarriesTheCellTheHostsTakeFilledBeforeAnyGrowth) {
+    Run(NetRole::Host);
+    VoxelSystem::ShipVoxelBody* ship = Ship(1);
+    const Vec3 far = ship->transform().Position() + Vec3(0.0f, 40.0f, 0.0f);
+    Engine::Vec3i expected;
+    ASSERT_TRUE(ship->TryFindGraftCell(VoxelSystem::VoxelType::Thruster, far, expected));
+    ship->GetComponent<Dynamics::DebrisScoop>()->Replay(VoxelSystem::VoxelType::Thruster, far);
+    const auto scoops = channel.Of(PacketType::Scooped);
+    ASSERT_EQ(scoops.size(), 1u);
+    ByteReader r(scoops[0]->body);
+    const Packets::Scooped p = Packets::ReadScooped(r);
+    EXPECT_TRUE(p.placed);
+    EXPECT_EQ(Engine::Vec3i(p.cellX, p.cellY, p.cellZ), expected);
+
+    // An energy cube taken as energy puts nothing on: the next report says so.
+    channel.sent.clear();
+    Dynamics::DebrisScoop::OnAnyScooped.Raise(ship, VoxelSystem::VoxelType::Energy, far);
+    ByteReader r2(channel.Of(PacketType::Scooped).at(0)->body);
+    EXPECT_FALSE(Packets::ReadScooped(r2).placed);
+}
+
 TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
     Run(NetRole::Client);
     VoxelSystem::ShipVoxelBody* ship = Ship(1);
@@ -317,22 +338,35 @@ TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
     EXPECT_FLOAT_EQ(after.health, h - 1.0f);
 }
 
-TEST_F(MatchSync, AScoopReportReplaysOnlyAKindThatCanBeScoopedForAShipThatExists) {
+TEST_F(MatchSync, AScoopReportReplaysTheHostsOutcomeForAKindThatCanBeScooped) {
     struct Row {
         uint8_t seat;
         uint8_t type;
+        bool placed;
         int seen;
+        int blocksAdded;
     };
-    for (const Row& row : {Row{1, static_cast<uint8_t>(VoxelSystem::VoxelType::Thruster), 1},
-                           Row{1, static_cast<uint8_t>(VoxelSystem::VoxelType::Shell), 0},
-                           Row{1, static_cast<uint8_t>(VoxelSystem::VoxelType::Empty), 0}, Row{1, 200, 0},
-                           Row{7, static_cast<uint8_t>(VoxelSystem::VoxelType::Crew), 0}}) {
+    const auto thruster = static_cast<uint8_t>(VoxelSystem::VoxelType::Thruster);
+    for (const Row& row : {Row{1, thruster, true, 1, 1}, Row{1, thruster, false, 1, 0},
+                           Row{1, static_cast<uint8_t>(VoxelSystem::VoxelType::Shell), true, 0, 0},
+                           Row{1, static_cast<uint8_t>(VoxelSystem::VoxelType::Empty), true, 0, 0}, Row{1, 200, true, 0, 0},
+                           Row{7, static_cast<uint8_t>(VoxelSystem::VoxelType::Crew), true, 0, 0}}) {
         Run(NetRole::Client);
-        const int before = Ship(1)->Grid()->Count();
-        const Vec3 at = Ship(1)->transform().Position();
-        Deliver(PacketType::Scooped, [&](ByteWriter& w) { Packets::Write(w, Packets::Scooped{row.seat, row.type, at.x, at.y}); });
+        VoxelSystem::ShipVoxelBody* ship = Ship(1);
+        const int before = ship->Grid()->Count();
+        // The host's cell: one beside the hull, far from where this copy's cubes would put it.
+        const Vec3 far = ship->transform().Position() + Vec3(0.0f, 40.0f, 0.0f);
+        Engine::Vec3i cell;
+        ASSERT_TRUE(ship->TryFindGraftCell(VoxelSystem::VoxelType::Thruster, far, cell));
+        Packets::Scooped scoop{row.seat, row.type, 0.0f, 0.0f, row.placed, static_cast<int8_t>(cell.x),
+                               static_cast<int8_t>(cell.y), static_cast<int8_t>(cell.z)};
+        Deliver(PacketType::Scooped, [&](ByteWriter& w) { Packets::Write(w, scoop); });
         EXPECT_EQ(sync->ScoopsSeen(), row.seen) << "seat " << int(row.seat) << " type " << int(row.type);
-        EXPECT_EQ(Ship(1)->Grid()->Count(), before + row.seen) << "type " << int(row.type);
+        EXPECT_EQ(ship->Grid()->Count(), before + row.blocksAdded) << "type " << int(row.type) << " placed " << row.placed;
+        if (row.blocksAdded > 0) {
+            // In the host's cell, moved with the blocks if the grid grew to hold it.
+            EXPECT_EQ(ship->Grid()->TypeAt(cell + ship->CellShift()), VoxelSystem::VoxelType::Thruster);
+        }
     }
 }
 
