@@ -9,7 +9,6 @@
 #include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Dynamics/Wreckage/DebrisScoop.h"
-#include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/Random.h"
@@ -33,13 +32,7 @@ using VoxelSystem::VoxelType;
 namespace {
 DebrisPool* g_instance = nullptr;
 
-// A cube's glow phase is looks alone: it never draws from the generator the duel keeps in step.
-EffectRandom g_glowRandom(0xDEB5);
-
-void ResetDebrisPool() {
-    g_instance = nullptr;
-    g_glowRandom.Reseed(0xDEB5);
-}
+void ResetDebrisPool() { g_instance = nullptr; }
 TESSARON_BEFORE_SCENE(ResetDebrisPool);
 
 constexpr float TwoPi = 6.2832f;
@@ -265,7 +258,7 @@ void DebrisPool::ApplyGlow(DebrisPiece& piece, float size, VoxelType type) {
     piece.glowStrength = piece.isCorePickup ? corePulseBoost : 1.0f;
     piece.breathe = piece.isCorePickup ? breatheAmount * 1.25f : breatheAmount;
     piece.baseSize = size;
-    piece.glowPhase = g_glowRandom.Value() * TwoPi;
+    piece.glowPhase = Random::Value() * TwoPi;
 }
 
 Material* DebrisPool::GlowMaterialFor(Material* source, VoxelType type) {
