@@ -7,6 +7,7 @@
 //   LOBBY screen notice | status state=S role=R saved=N  after the link is lost
 // Usage: tessaron_duelpeer host|join|drop -services HOST:PORT [-speed N] [-fullfire]
 // "drop" joins and leaves with notice a few seconds into the first round.
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,7 +70,7 @@ const char* ScreenName(Core::ChooserScreen s) {
     }
 }
 
-// Every seat's grid, block for block: its size, then each cell's kind in a fixed order.
+// Every seat's grid, block for block: its size, then each cell's kind and health in a fixed order.
 uint32_t HashGrids(const Core::MatchManager& match) {
     uint32_t h = 2166136261u;
     auto mix = [&](uint32_t v) {
@@ -90,7 +91,15 @@ uint32_t HashGrids(const Core::MatchManager& match) {
         mix(static_cast<uint32_t>(grid->size.z));
         for (int z = 0; z < grid->size.z; ++z)
             for (int y = 0; y < grid->size.y; ++y)
-                for (int x = 0; x < grid->size.x; ++x) mix(static_cast<uint32_t>(grid->TypeAt({x, y, z})));
+                for (int x = 0; x < grid->size.x; ++x) {
+                    VoxelSystem::Voxel v;
+                    if (!grid->TryGet({x, y, z}, v)) {
+                        mix(0);
+                        continue;
+                    }
+                    mix(static_cast<uint32_t>(v.type));
+                    mix(std::bit_cast<uint32_t>(v.health));
+                }
     }
     return h;
 }
