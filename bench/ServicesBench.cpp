@@ -65,7 +65,7 @@ public:
 
 // A server on free loopback ports with one linked pair bound to its relay.
 struct LinkedPair {
-    Services::ServicesServer server{Services::ServerOptions{"127.0.0.1", 0, 0, "", 30, 30, 60}};
+    Services::ServicesServer server{Services::ServerOptions{"127.0.0.1", 0, 0, "", 30, 30, 60, {}}};
     Udp host, peer;
     bool ok = false;
     LinkedPair() {
@@ -134,7 +134,7 @@ BENCHMARK(BM_RelayForwarding)->UseRealTime();
 // player lists the rooms once. Any failed call fails the run.
 void BM_ThousandRoomsTwoThousandPlayers(benchmark::State& state) {
     for (auto _ : state) {
-        Services::ServerOptions options{"127.0.0.1", 0, 0, "", 600, 600, 600};
+        Services::ServerOptions options{"127.0.0.1", 0, 0, "", 600, 600, 600, {}};
         Services::ServicesServer server(options);
         if (!server.Start()) return state.SkipWithError("the server did not start");
         constexpr int Threads = 8, PerThread = 250;  // 2,000 players

@@ -18,7 +18,9 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: tessaron_services [--bind ADDRESS] [--http-port N] [--relay-port N] [--public-host ADDRESS]\n"
                  "                         [--room-ttl SECONDS] [--relay-idle SECONDS] [--allocation-ttl SECONDS]\n"
-                 "  ports of 0 take any free port; the chosen ones are printed on the first line\n");
+                 "                         [--test-loss RATE] [--test-delay-ms MS] [--test-jitter-ms MS] [--test-seed N]\n"
+                 "  ports of 0 take any free port; the chosen ones are printed on the first line\n"
+                 "  the --test- switches make the relay lose and delay what it forwards, for tests only\n");
 }
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
@@ -48,6 +50,11 @@ int main(int argc, char** argv) {
         else if (arg == "--room-ttl" && ParseNumber(value, 0.1, 86400, number)) options.roomTtlSeconds = number;
         else if (arg == "--relay-idle" && ParseNumber(value, 0.1, 86400, number)) options.relayIdleSeconds = number;
         else if (arg == "--allocation-ttl" && ParseNumber(value, 0.1, 86400, number)) options.allocationTtlSeconds = number;
+        else if (arg == "--test-loss" && ParseNumber(value, 0, 1, number)) options.relayImpairment.loss = number;
+        else if (arg == "--test-delay-ms" && ParseNumber(value, 0, 10000, number)) options.relayImpairment.delayMs = number;
+        else if (arg == "--test-jitter-ms" && ParseNumber(value, 0, 10000, number)) options.relayImpairment.jitterMs = number;
+        else if (arg == "--test-seed" && ParseNumber(value, 0, 4294967295.0, number))
+            options.relayImpairment.seed = static_cast<uint32_t>(number);
         else {
             Usage();
             return 2;

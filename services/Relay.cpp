@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <queue>
+#include <random>
 #include <vector>
 
 #include "ServicesApi.h"
@@ -50,6 +53,15 @@ struct Binding {
 
 struct Pair {
     std::optional<Address> host, peer;
+};
+
+// A datagram the test impairment holds back until its time.
+struct Held {
+    double due = 0;
+    uint64_t order = 0;  // ties leave in arrival order
+    Address to = 0;
+    std::vector<uint8_t> bytes;
+    bool operator>(const Held& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
 
 bool IsBind(const uint8_t* d, size_t n) { return n == BindSize && std::memcmp(d, BindMagic, 4) == 0 && d[4] == 1; }
@@ -96,6 +108,26 @@ void Relay::Run() {
     std::map<std::string, Pair> pairs;
     std::vector<uint8_t> buffer(MaxDatagram + 1);
     double lastSweep = Now();
+    const RelayImpairment impair = config_.impairment;
+    std::mt19937 random(impair.seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::priority_queue<Held, std::vector<Held>, std::greater<Held>> held;
+    uint64_t heldOrder = 0;
+    auto sendTo = [&](Address to, const uint8_t* d, size_t n) {
+        const sockaddr_in a = AddressOf(to);
+        ::sendto(socket_, d, n, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    };
+    auto forward = [&](Address to, const uint8_t* d, size_t n, double now) {
+        ++stats_.forwarded;
+        if (!impair.Active()) return sendTo(to, d, n);
+        if (unit(random) < impair.loss) {
+            ++stats_.impairedDrops;
+            return;
+        }
+        const double offset = impair.jitterMs > 0.0 ? (unit(random) * 2.0 - 1.0) * impair.jitterMs : 0.0;
+        const double delay = std::max(0.0, impair.delayMs + offset) / 1000.0;
+        held.push(Held{now + delay, heldOrder++, to, std::vector<uint8_t>(d, d + n)});
+    };
 
     auto ack = [&](const sockaddr_in& to, uint8_t status, const uint8_t* connection) {
         uint8_t out[AckSize];
@@ -120,9 +152,15 @@ void Relay::Run() {
     };
 
     while (!stop_) {
+        int wait = 50;
+        if (!held.empty()) wait = std::clamp(static_cast<int>((held.top().due - Now()) * 1000.0), 0, 50);
         pollfd p{socket_, POLLIN, 0};
-        ::poll(&p, 1, 50);
+        ::poll(&p, 1, wait);
         const double now = Now();
+        while (!held.empty() && held.top().due <= now) {
+            sendTo(held.top().to, held.top().bytes.data(), held.top().bytes.size());
+            held.pop();
+        }
         for (int burst = 0; burst < 256; ++burst) {
             sockaddr_in from{};
             socklen_t fromLen = sizeof from;
@@ -178,9 +216,7 @@ void Relay::Run() {
                 ++stats_.dropped;
                 continue;
             }
-            const sockaddr_in to = AddressOf(*other);
-            ::sendto(socket_, d, n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            ++stats_.forwarded;
+            forward(*other, d, n, now);
         }
         if (now - lastSweep > 0.25) {
             lastSweep = now;

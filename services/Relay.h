@@ -19,10 +19,24 @@ namespace Tessaron::Services {
 
 class ServicesApi;
 
+// For tests only, off unless asked for: the relay loses and delays the datagrams it forwards,
+// as a bad network would, so that loss can be tested on loopback without privileges. Each
+// forwarded datagram is dropped with probability `loss`, else held for `delayMs` plus a uniform
+// offset within +-`jitterMs` (never below 0), so datagrams may overtake each other. The draws
+// come from a generator of `seed`; binds and their answers are never touched.
+struct RelayImpairment {
+    double loss = 0.0;  // 0..1
+    double delayMs = 0.0;
+    double jitterMs = 0.0;
+    uint32_t seed = 1;
+    bool Active() const { return loss > 0.0 || delayMs > 0.0 || jitterMs > 0.0; }
+};
+
 struct RelayConfig {
     std::string bindHost = "127.0.0.1";
     int port = 0;  // 0: any free port
     double idleSeconds = 15.0;
+    RelayImpairment impairment;
 };
 
 struct RelayStats {
@@ -30,6 +44,7 @@ struct RelayStats {
     std::atomic<uint64_t> dropped{0};  // from an address that has not bound, or too large
     std::atomic<uint64_t> binds{0};
     std::atomic<uint64_t> refused{0};
+    std::atomic<uint64_t> impairedDrops{0};  // lost on purpose (RelayImpairment)
 };
 
 class Relay {

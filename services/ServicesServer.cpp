@@ -28,7 +28,7 @@ ServicesServer::ServicesServer(ServerOptions options) : options_(std::move(optio
     config.allocationTtlSeconds = options_.allocationTtlSeconds;
     config.relayHost = options_.publicHost.empty() ? options_.bindHost : options_.publicHost;
     api_ = std::make_unique<ServicesApi>(config, std::make_unique<MemoryStore>(), SteadySeconds);
-    relay_ = std::make_unique<class Relay>(*api_, RelayConfig{options_.bindHost, options_.relayPort, options_.relayIdleSeconds});
+    relay_ = std::make_unique<class Relay>(*api_, RelayConfig{options_.bindHost, options_.relayPort, options_.relayIdleSeconds, options_.relayImpairment});
     http_ = std::make_unique<httplib::Server>();
 }
 

@@ -24,6 +24,7 @@ struct ServerOptions {
     double roomTtlSeconds = 30.0;
     double relayIdleSeconds = 15.0;
     double allocationTtlSeconds = 60.0;
+    RelayImpairment relayImpairment;  // tests only: loss and delay on the relay
 };
 
 class ServicesServer {

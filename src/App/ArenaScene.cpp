@@ -23,6 +23,7 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
+#include "App/OnlinePlay.h"
 #include "App/ShipyardLaunch.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
@@ -87,6 +88,7 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     SceneSound::AddPlayers(scene);
     AddMatch(scene);
     AddShipyard(scene, options);
+    OnlinePlay::Add(scene);
 }
 
 std::function<void(Scene&)> ArenaScene::With(ArenaSceneOptions options) {

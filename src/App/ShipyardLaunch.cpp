@@ -10,7 +10,8 @@ void ShipyardLaunch::Awake() { chooser = GetComponent<Core::ShipChooser>(); }
 
 void ShipyardLaunch::Update() {
     Core::ShipChooser* c = chooser.Get();
-    if (!c || c->Screen() != Core::ChooserScreen::Chooser) return;
+    // Online the two pilots' READY starts the round, through the host's match synchronisation.
+    if (!c || c->Screen() != Core::ChooserScreen::Chooser || c->IsOnline()) return;
     if (c->Launch()) {
         warned = false;
         return;

@@ -120,6 +120,7 @@ public:
     int PlanetChoice() const { return planetChoice_; }
     void SetPlanetChoice(int choice) { planetChoice_ = choice >= 0 && choice <= 4 ? choice : RotatePlanets; }
     void SetNextPlanet(const Dynamics::PlanetType& planet) { forcedPlanet_ = planet; }
+    void ClearNextPlanet() { forcedPlanet_.reset(); }
     void SetStartAngle(std::optional<float> angle) { forcedStartAngle_ = angle; }
     Dynamics::AiDifficulty AiDifficulty() const { return aiDifficulty_; }
     void SetAiDifficulty(Dynamics::AiDifficulty level) { aiDifficulty_ = level; }

@@ -149,6 +149,10 @@ void Write(ByteWriter& w, const Scooped& p) {
     w.WriteU8(p.type);
     w.WriteFloat(p.x);
     w.WriteFloat(p.y);
+    w.WriteBool(p.placed);
+    w.WriteI8(p.cellX);
+    w.WriteI8(p.cellY);
+    w.WriteI8(p.cellZ);
 }
 Scooped ReadScooped(ByteReader& r) {
     Scooped p;
@@ -156,6 +160,10 @@ Scooped ReadScooped(ByteReader& r) {
     p.type = r.ReadU8();
     p.x = r.ReadFloat();
     p.y = r.ReadFloat();
+    p.placed = r.ReadBool();
+    p.cellX = r.ReadI8();
+    p.cellY = r.ReadI8();
+    p.cellZ = r.ReadI8();
     return p;
 }
 

@@ -128,6 +128,11 @@ struct Scooped {
     uint8_t ship = 0;
     uint8_t type = 0;
     float x = 0, y = 0;
+    // The cell the host put the block in, in the ship's grid as it was before the take (so
+    // before any growth the take caused): the client's copy of the ship stands a little off
+    // the host's, and a point alone would land the block in a neighbouring cell.
+    bool placed = false;
+    int8_t cellX = 0, cellY = 0, cellZ = 0;
 };
 void Write(ByteWriter& w, const Scooped& p);
 Scooped ReadScooped(ByteReader& r);

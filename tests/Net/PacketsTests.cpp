@@ -65,7 +65,11 @@ TEST(PacketsTest, EveryLayoutMatchesItsBytesAndReadsBack) {
          [](ByteReader& r, ByteWriter& w) { Packets::Write(w, Packets::ReadReady(r)); }, {0x02, 0x01}},
         {"Scooped", PacketType::Scooped, [](ByteWriter& w) { Packets::Write(w, Packets::Scooped{1, 3, 1.0f, -2.0f}); },
          [](ByteReader& r, ByteWriter& w) { Packets::Write(w, Packets::ReadScooped(r)); },
-         {0x0A, 0x01, 0x03, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0}},
+         {0x0A, 0x01, 0x03, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00}},
+        {"ScoopedIntoACell", PacketType::Scooped,
+         [](ByteWriter& w) { Packets::Write(w, Packets::Scooped{0, 5, 0.0f, 0.0f, true, -1, 7, 0}); },
+         [](ByteReader& r, ByteWriter& w) { Packets::Write(w, Packets::ReadScooped(r)); },
+         {0x0A, 0x00, 0x05, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0xFF, 0x07, 0x00}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -231,6 +232,40 @@ TEST(ServicesExpiryTest, AHostsRoomGoesWhenItsRelayLinkDrops) {
     }
     EXPECT_EQ(host.QueryRooms(20).size(), 1u);
     EXPECT_TRUE(Eventually([&] { return host.QueryRooms(20).empty(); }, 3.0));
+}
+
+}  // namespace
+
+namespace {
+
+// The relay's test-only impairment: binds untouched, a share of the forwarded datagrams lost,
+// the rest held back and shuffled by the jitter.
+TEST(RelayImpairmentTest, TheRelayLosesDelaysAndReordersWhatItForwardsButNeverABind) {
+    ServicesProcess server({"--test-loss", "0.3", "--test-delay-ms", "100", "--test-jitter-ms", "50", "--test-seed", "9"});
+    ASSERT_TRUE(server.Running());
+    auto host = SignedIn(server, "host");
+    auto peer = SignedIn(server, "peer");
+    const auto allocation = host.CreateAllocation();
+    const auto joined = peer.JoinAllocation(host.GetJoinCode(allocation.allocationId));
+    UdpSocket hostSocket, peerSocket;
+    ASSERT_TRUE(hostSocket.Bind(server.RelayPort(), allocation.connectionData, allocation.key));
+    ASSERT_TRUE(peerSocket.Bind(server.RelayPort(), joined.connectionData, joined.key));
+
+    constexpr int Sent = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < Sent; ++i) hostSocket.SendTo(server.RelayPort(), {static_cast<uint8_t>(i)});
+    std::vector<int> order;
+    std::optional<double> firstAfter;
+    while (auto d = peerSocket.Receive(400)) {
+        if (!firstAfter)
+            firstAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        order.push_back((*d)[0]);
+    }
+    ASSERT_TRUE(firstAfter.has_value());
+    EXPECT_GE(*firstAfter, 0.045) << "nothing arrives before the delay less the jitter";
+    EXPECT_GT(order.size(), 100u);
+    EXPECT_LT(order.size(), 180u) << "about three in ten are lost";
+    EXPECT_FALSE(std::is_sorted(order.begin(), order.end())) << "the jitter lets datagrams overtake";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Dynamics/Weapons/BoltShader.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
+#include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/Random.h"
@@ -46,6 +47,9 @@ void ResetSweepOverride() { g_sweepOverride = nullptr; }
 TESSARON_BEFORE_SCENE(Projectile::ResetCounters);
 TESSARON_BEFORE_SCENE(Projectile::ResetLayers);
 TESSARON_BEFORE_SCENE(ResetSweepOverride);
+// A bolt's shimmer phase is looks alone: it never draws from the generator the duel keeps in step.
+EffectRandom g_lookRandom(0x5B01);
+TESSARON_BEFORE_SCENE([] { g_lookRandom.Reseed(0x5B01); });
 // The bolt shader is the game's own, so it joins the renderer's shaders before any scene.
 TESSARON_BEFORE_SCENE([] { RegisterBoltShader(); });
 
@@ -184,7 +188,7 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 position, Vec
     const float brightness = spec.brightness > 0.0f ? spec.brightness : 1.0f;
     if (meshRenderer) {
         block.SetFloat(IntensityId(), baseIntensity * brightness);
-        block.SetFloat(PhaseId(), Random::Value() * TwoPi);
+        block.SetFloat(PhaseId(), g_lookRandom.Value() * TwoPi);
         meshRenderer->SetPropertyBlock(block);
     }
 
@@ -203,7 +207,7 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 position, Vec
         // Each layer sits a little toward the tail and a little behind the one before it.
         lt->SetLocalPosition(Vec3(0.0f, ReferenceRadius * static_cast<float>(d), 0.01f * static_cast<float>(d)));
         block.SetFloat(IntensityId(), std::pow(LayerDim, static_cast<float>(d)) * baseIntensity * brightness);
-        block.SetFloat(PhaseId(), Random::Value() * TwoPi);
+        block.SetFloat(PhaseId(), g_lookRandom.Value() * TwoPi);
         layerRenderers[static_cast<size_t>(d - 1)]->SetPropertyBlock(block);
     }
 

@@ -367,6 +367,37 @@ void DebrisScoop::Replay(VoxelType type, Vec3 position) {
     RaiseScooped(type, position);
 }
 
+void DebrisScoop::Replay(VoxelType type, Vec3 position, std::optional<Vec3i> placed) {
+    if (DebrisPool* pool = DebrisPool::Instance()) {
+        DebrisPiece* piece = nullptr;
+        if (pool->TryFindNear(type, position, 4.0f, piece) && piece) pool->Collect(piece);
+    }
+    ShipVoxelBody* ship = ship_.Get();
+    // A cell's own centre is the nearest open place to it, so the block lands in that cell.
+    const Vec3 at = placed && ship && ship->Grid() ? ship->CellToWorld(*placed) : position;
+    switch (type) {
+        case VoxelType::Crew:
+        case VoxelType::Weapon:
+        case VoxelType::Thruster:
+        case VoxelType::Core:
+        case VoxelType::SlaveCrew:
+            if (placed) GraftBlock(GraftTypeFor(type), at);
+            break;
+        default: {
+            ++energyScooped_;
+            Vec3i cell;
+            if (placed && ship && ship->ReattachEnergy(Vec3i(0), false, at, cell)) {
+                ++energyReclaimed_;
+                if (ShipPower* power = power_.Get()) power->NotifyEnergyReattached();
+            } else if (ShipPower* power = power_.Get()) {
+                power->AbsorbEnergyCube();
+            }
+            break;
+        }
+    }
+    RaiseScooped(type, position);
+}
+
 // ----- pulls -----
 
 void DebrisScoop::ApplyPull(RigidBody& cube, Vec2 offset, float range, float acceleration) {

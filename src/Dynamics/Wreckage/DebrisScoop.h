@@ -11,6 +11,7 @@
 //
 // Settings are fields the ship template may set; the defaults are the game's tuning.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ public:
     // The online client's copy of a take the host decided: the cube (if still here) leaves
     // the pool and the ship gets the block or the energy, without any check of its own.
     void Replay(VoxelSystem::VoxelType type, Engine::Vec3 position);
+    // The same take with the host's outcome: a block the host put on the hull goes into the
+    // same cell (`placed`, in the grid as it was before the take), and none goes on when the
+    // host put none, whichever cubes lie about this machine's copy of the ship.
+    void Replay(VoxelSystem::VoxelType type, Engine::Vec3 position, std::optional<Engine::Vec3i> placed);
 
     // Whether this ship pulls a cube of this type becoming this graft type.
     bool PullsCube(VoxelSystem::VoxelType type, VoxelSystem::VoxelType graft) const;

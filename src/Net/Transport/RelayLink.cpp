@@ -32,6 +32,13 @@ void InitialiseOnce() {
 
 }  // namespace
 
+// Once linked, a reliable packet is given up only after many tries over several seconds: at
+// the few tries of the connect phase, a lossy line (one datagram in ten lost) drops the duel
+// within a minute, as three losses in a row of one packet and its acknowledgements come up.
+constexpr uint32_t LinkedTimeoutLimit = 32;
+constexpr uint32_t LinkedTimeoutMinMs = 5000;
+constexpr uint32_t LinkedTimeoutMaxMs = 15000;
+
 struct RelayLink::Impl {
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;  // the one other machine (the relay's address)
@@ -92,6 +99,9 @@ bool RelayLink::StartHost(const RelayServerData& data, double t) { return Start(
 bool RelayLink::StartClient(const RelayServerData& data, double t) { return Start(data, false, t); }
 
 bool RelayLink::IsListening() const { return impl_->host != nullptr; }
+
+uint64_t RelayLink::WireBytesSent() const { return impl_->host ? impl_->host->totalSentData : 0; }
+uint64_t RelayLink::WireBytesReceived() const { return impl_->host ? impl_->host->totalReceivedData : 0; }
 
 uint16_t RelayLink::LocalPort() const {
     if (!impl_->host) return 0;
@@ -188,7 +198,7 @@ void RelayLink::Service() {
                     break;
                 }
                 m.peer = event.peer;
-                enet_peer_timeout(m.peer, 4, 3000, 6000);
+                enet_peer_timeout(m.peer, LinkedTimeoutLimit, LinkedTimeoutMinMs, LinkedTimeoutMaxMs);
                 m.remoteId = m.nextClientId++;
                 uint8_t record[9] = {AssignIdRecord};
                 for (int b = 0; b < 8; ++b) record[1 + b] = static_cast<uint8_t>(m.remoteId >> (8 * b));
@@ -197,6 +207,7 @@ void RelayLink::Service() {
                 if (events_.connected) events_.connected(m.remoteId);
             } else {
                 m.clientConnected = true;
+                if (m.peer) enet_peer_timeout(m.peer, LinkedTimeoutLimit, LinkedTimeoutMinMs, LinkedTimeoutMaxMs);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE: {

@@ -67,6 +67,10 @@ public:
     // 0 on the host; on a client, 0 until the host has told it its id.
     uint64_t LocalClientId() const { return localId_; }
     uint16_t LocalPort() const;
+    // Every byte of UDP payload this link's socket sent or took in (ENet's headers, acks and
+    // the relay's binds included): what the link costs on the wire.
+    uint64_t WireBytesSent() const;
+    uint64_t WireBytesReceived() const;
 
     // Handles what has arrived and sends what is queued; raises the events. Never blocks.
     void Service();
