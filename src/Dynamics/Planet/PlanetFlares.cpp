@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Dynamics/Services/GameSounds.h"
 #include "Dynamics/Weapons/BlastField.h"
 #include "Dynamics/Weapons/CombatVfx.h"
 #include "Dynamics/Wreckage/DebrisPool.h"
@@ -90,7 +91,7 @@ void PlanetFlares::Hook(DebrisPool* next) {
     });
 }
 
-bool PlanetFlares::Raise(Vec3 point, Vec3 direction, float power, bool, std::optional<Color> tint) {
+bool PlanetFlares::Raise(Vec3 point, Vec3 direction, float power, bool playSound, std::optional<Color> tint) {
     const float t = Time::GameTime();
     if (t - lastFlareTime < 1.0f / std::max(maxPerSecond, 1.0f)) return false;
     lastFlareTime = t;
@@ -124,7 +125,9 @@ bool PlanetFlares::Raise(Vec3 point, Vec3 direction, float power, bool, std::opt
     glowTint = flare;
     glowStart = t;
     glowPower = Mathf::Clamp(power, 0.3f, 2.0f);
-    // The impact sound belongs to the audio layer, which does not exist yet.
+    // A dropped flare (above) stays silent too: the rate limit is what keeps a burst of
+    // impacts from drumming.
+    if (playSound) GameSounds::Play(SoundCue::Impact);
     OnFlare.Raise(at, direction, power);
     return true;
 }

@@ -274,6 +274,45 @@ TEST(ShipAiPilotTiming, ReactionAndBurstLengthFollowTheDifficulty) {
     }
 }
 
+// ---- the fusion orb's hold ----------------------------------------------------------------
+
+// A held orb bursts when fire lets go, so the pilot carries it past the end of its burst and
+// lets go only once the orb is within reach of the target.
+TEST(ShipAiPilotOrb, CarriesAHeldOrbUntilItIsCloseToTheTarget) {
+    auto scene = Scene::Load(nullptr);
+    Pilot p = Spawn(*scene, "Ship P1", {Vec3(0, 0, 0), 0.0f, true, false, true, PrimaryWeapon::FusionOrb});
+    ASSERT_EQ(p.weapons->ActivePrimary(), PrimaryWeapon::FusionOrb);
+    ShipOptions options;
+    options.name = "Dummy";
+    options.position = Vec3(0, 20, 0);
+    ShipVoxelBody* target = MakeShip(*scene, Gunship, options);
+    p.ai->SetTarget(target);
+
+    const float step = Time::FixedDeltaTime();
+    const float burst = AiProfile::For(AiDifficulty::Normal).burstSeconds;
+    float heldFor = 0.0f;
+    bool released = false;
+    for (int i = 0; i < 400 && !released; ++i) {
+        scene->RunFrame(step);
+        if (p.weapons->HeldShots() == 0) {
+            ASSERT_EQ(heldFor, 0.0f) << "the orb went before the pilot let go";
+            continue;
+        }
+        const Vec3 c = target->Body()->WorldCenterOfMass();
+        const float gap = p.weapons->NearestHeldShotDistance(Vec2(c.x, c.y));
+        if (p.ai->LastInput().fire) {
+            EXPECT_GT(gap, ShipAiPilot::OrbBurstRange) << "still holding with the orb in reach, after " << heldFor;
+            heldFor += step;
+        } else {
+            EXPECT_LE(gap, ShipAiPilot::OrbBurstRange) << "let go with the orb still far";
+            released = true;
+        }
+    }
+    ASSERT_TRUE(released) << "the pilot never let the orb go";
+    EXPECT_GT(heldFor, burst) << "the orb is carried past the trigger's own burst";
+    EXPECT_LT(heldFor, ShipAiPilot::OrbHoldLimit);
+}
+
 // ---- the planet -------------------------------------------------------------------------
 
 struct AvoidCase {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Dynamics/Planet/PlanetFlares.h"
+#include "Dynamics/Services/GameSounds.h"
 #include "Dynamics/Weapons/BlastField.h"
 #include "Dynamics/Weapons/CombatVfx.h"
 #include "Dynamics/Wreckage/DebrisPool.h"
@@ -152,6 +154,40 @@ TEST_F(PlanetFlaresTest, CubesPoppingNearTheCentreRaiseASilentTintedFlare) {
     EXPECT_TRUE(flares->LastWasTinted());
     EXPECT_EQ(flares->LastTint(), Color(1, 0, 0, 1));
     EXPECT_NEAR(flares->LastPower(), 0.9f, 1e-6f);
+}
+
+// Records the cues asked for, standing in for the scene's sound player.
+class HeardCues : public GameSounds {
+public:
+    bool PlayCue(SoundCue cue) override {
+        cues.push_back(cue);
+        return true;
+    }
+    std::vector<SoundCue> cues;
+};
+
+TEST_F(PlanetFlaresTest, OnlyAFlareThatAsksToBeHeardSoundsTheImpact) {
+    HeardCues heard;
+    Service<GameSounds>::Scope sounds(&heard);
+
+    scene->RunFrame(0.05f);
+    EXPECT_TRUE(flares->Raise({7.5f, 0, 0}, Vec3(0.0f), 1.0f, false, std::nullopt));
+    EXPECT_TRUE(heard.cues.empty()) << "a flare raised without sound stays silent";
+
+    scene->RunFrame(0.05f);
+    EXPECT_TRUE(flares->Raise({7.5f, 0, 0}, Vec3(0.0f), 1.0f, true, std::nullopt));
+    EXPECT_EQ(heard.cues, std::vector<SoundCue>{SoundCue::Impact});
+
+    scene->RunFrame(0.01f);
+    EXPECT_FALSE(flares->Raise({7.5f, 0, 0}, Vec3(0.0f), 1.0f, true, std::nullopt));
+    EXPECT_EQ(heard.cues.size(), 1u) << "a rate-limited flare is dropped, sound and all";
+
+    // A cube popping near the centre flares without a sound.
+    DebrisPool* pool = scene->CreateObject("DebrisPool")->AddComponent<DebrisPool>();
+    scene->RunFrame(0.05f);
+    pool->OnDebrisPopped.Raise({0, 3.9f, 0}, Color(1, 0, 0, 1));
+    EXPECT_EQ(flares->FlareCount(), 3);
+    EXPECT_EQ(heard.cues.size(), 1u);
 }
 
 TEST_F(PlanetFlaresTest, FlaresNeverMoveTheGlobalGenerator) {
