@@ -219,11 +219,16 @@ TEST(PackagedSounds, TheRenderIsTheSameBytesEveryTimeAndIsWhatTheBuildPackaged) 
     EXPECT_TRUE(a == ReadTree(root / "b"));
     EXPECT_TRUE(a == ReadTree(fs::path(TESSARON_PACKAGED_DATA) / SoundLibrary::SfxFolder));
 
-    // A second render over the first leaves no clip behind from a larger set.
+    // A second render over the first leaves no clip behind from a larger set, and leaves a
+    // recording someone put beside its clips alone.
     const fs::path stale = root / "a" / "Impact" / "Impact_9.wav";
+    const fs::path own = root / "a" / "Impact" / "Impact_Heavy.wav";
     std::ofstream(stale) << "left over";
+    std::ofstream(own) << "kept";
     ASSERT_TRUE(Render(root / "a"));
     EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(own));
+    fs::remove(own);
     EXPECT_TRUE(a == ReadTree(root / "a"));
     fs::remove_all(root);
 }
