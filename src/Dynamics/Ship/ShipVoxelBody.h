@@ -227,6 +227,10 @@ public:
     // Puts an Energy block back: into its socket (build cells) while that is open, else where
     // a graft near the point would go.
     bool ReattachEnergy(Vec3i socket, bool hasSocket, Vec3 worldPoint, Vec3i& cell);
+    // The host's graft (or energy reattach) replayed into the very cell it filled, a cell of the
+    // grid or one just outside it, growing the grid as the host's did. False, with no change,
+    // for a destroyed ship, a cell further out or off the layer, or a cell already occupied.
+    bool GraftAt(VoxelType type, Vec3i cell);
 
 private:
     bool CanGraftAt(VoxelType type, Vec3i cell) const;

@@ -105,6 +105,20 @@ bool ShipVoxelBody::ReattachEnergy(Vec3i socket, bool hasSocket, Vec3 worldPoint
     return true;
 }
 
+bool ShipVoxelBody::GraftAt(VoxelType type, Vec3i cell) {
+    if (shipDestroyed || !grid || type == VoxelType::Empty || cell.z != 0) return false;
+    if (cell.x < -1 || cell.y < -1 || cell.x > grid->size.x || cell.y > grid->size.y) return false;
+    if (grid->InBounds(cell) && grid->TypeAt(cell) != VoxelType::Empty) return false;
+    GrowToHold(cell);
+    grid->Set(cell, type, VoxelGrid::DefaultThrusterFacing);
+    if (type == VoxelType::Energy)
+        ++energyReattached;
+    else
+        ++graftedCount;
+    if (OnVoxelGrafted.HasSubscribers()) OnVoxelGrafted.Raise(cell, type);
+    return true;
+}
+
 void ShipVoxelBody::GrowToHold(Vec3i& cell) {
     const Vec3i padLow = PadLowFor(cell);
     const Vec3i padHigh = PadHighFor(cell, grid->size);

@@ -373,20 +373,24 @@ void DebrisScoop::Replay(VoxelType type, Vec3 position, std::optional<Vec3i> pla
         if (pool->TryFindNear(type, position, 4.0f, piece) && piece) pool->Collect(piece);
     }
     ShipVoxelBody* ship = ship_.Get();
-    // A cell's own centre is the nearest open place to it, so the block lands in that cell.
-    const Vec3 at = placed && ship && ship->Grid() ? ship->CellToWorld(*placed) : position;
+    // The block goes into the host's cell itself: a search from this copy's pose could pick a
+    // neighbour, or find no room, and the hulls would part for the rest of the round.
     switch (type) {
         case VoxelType::Crew:
         case VoxelType::Weapon:
         case VoxelType::Thruster:
         case VoxelType::Core:
-        case VoxelType::SlaveCrew:
-            if (placed) GraftBlock(GraftTypeFor(type), at);
+        case VoxelType::SlaveCrew: {
+            const VoxelType graft = GraftTypeFor(type);
+            if (placed && ship && ship->GraftAt(graft, *placed)) {
+                ++voxelsGrafted_;
+                if (graft == VoxelType::SlaveCrew) ++slaveCrewTaken_;
+            }
             break;
+        }
         default: {
             ++energyScooped_;
-            Vec3i cell;
-            if (placed && ship && ship->ReattachEnergy(Vec3i(0), false, at, cell)) {
+            if (placed && ship && ship->GraftAt(VoxelType::Energy, *placed)) {
                 ++energyReclaimed_;
                 if (ShipPower* power = power_.Get()) power->NotifyEnergyReattached();
             } else if (ShipPower* power = power_.Get()) {

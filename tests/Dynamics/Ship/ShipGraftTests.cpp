@@ -393,3 +393,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The client puts the host's graft into the host's cell: in the grid, just outside it (the grid
+// grows as the host's did), never further out, never over a block, never on a dead ship.
+TEST(GraftAtTest, TheHostsCellAndNothingElse) {
+    struct Case {
+        const char* what;
+        Vec3i cell;
+        bool placed;
+        Vec3i size;
+        Vec3i shift;
+    };
+    const Case cases[] = {
+        {"an open cell of the grid", {0, 1, 0}, true, {3, 3, 1}, {0, 0, 0}},
+        {"just below the grid", {1, -1, 0}, true, {3, 4, 1}, {0, 1, 0}},
+        {"just right of the grid", {3, 1, 0}, true, {4, 3, 1}, {0, 0, 0}},
+        {"two cells out", {1, -2, 0}, false, {3, 3, 1}, {0, 0, 0}},
+        {"off the layer", {1, 1, 1}, false, {3, 3, 1}, {0, 0, 0}},
+        {"an occupied cell", {1, 1, 0}, false, {3, 3, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto scene = Scene::Load(nullptr);
+        // A core walled by hull with one open corner cell at (0, 1).
+        ShipVoxelBody* ship = MakeShip(*scene, {"HHH", " CH", "HRH"});
+        const int before = ship->Grid()->Count();
+        EXPECT_EQ(ship->GraftAt(VoxelType::Weapon, c.cell), c.placed);
+        EXPECT_EQ(ship->Grid()->size, c.size);
+        EXPECT_EQ(ship->CellShift(), c.shift);
+        EXPECT_EQ(ship->Grid()->Count(), before + (c.placed ? 1 : 0));
+        if (c.placed) {
+            EXPECT_EQ(ship->Grid()->TypeAt(c.cell + c.shift), VoxelType::Weapon);
+        }
+    }
+    auto scene = Scene::Load(nullptr);
+    ShipVoxelBody* ship = MakeShip(*scene, {"HHH", " CH", "HRH"});
+    ship->Kill();
+    EXPECT_FALSE(ship->GraftAt(VoxelType::Weapon, {0, 1, 0})) << "a dead ship takes nothing";
+}
+
+}  // namespace
