@@ -2,7 +2,6 @@
 // Shipyard opens, a design is edited, saved, listed, loaded and launched, and the next set is
 // fought with it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -14,6 +13,7 @@
 #include "Engine/Render/Display.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
+#include "Support/ScratchDataFolders.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -23,12 +23,8 @@ namespace {
 
 TEST(ShipyardSession, ASetEndsADesignIsSavedAndLoadedAndTheNextSetFliesIt) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
-    const fs::path root = fs::temp_directory_path() / ("tessaron-session-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    Paths::OverrideUserDataFolder(root / "user");
     // No packaged designs: the roster holds the classes and what this session saves.
-    fs::create_directories(root / "packaged");
-    Paths::OverridePackagedDataFolder(root / "packaged");
+    Testing::ScratchDataFolders folders;
 
     App::ArenaSceneOptions options;
     options.computerSeats = {true, true};
@@ -80,9 +76,6 @@ TEST(ShipyardSession, ASetEndsADesignIsSavedAndLoadedAndTheNextSetFliesIt) {
 
     scene.reset();
     Assets::Clear();
-    Paths::OverrideUserDataFolder({});
-    Paths::OverridePackagedDataFolder({});
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The Shipyard's sounds and the music over a real match and Shipyard: which page change,
 // pick, placement and launch makes which cue, and which track is heard when.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,6 +25,7 @@
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
 #include "Match/ShipyardScreens.h"
+#include "Support/ScratchDataFolders.h"
 #include "VoxelSystem/ShipPresets.h"
 
 using namespace Tessaron;
@@ -49,21 +49,7 @@ AudioClip* Loop(const std::string& name) {
 
 class ShipyardSound : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("tessaron-sound-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "user");
-        fs::create_directories(root / "packaged");
-        Paths::OverrideUserDataFolder(root / "user");
-        Paths::OverridePackagedDataFolder(root / "packaged");
-    }
-    void TearDown() override {
-        scene.reset();
-        Paths::OverrideUserDataFolder({});
-        Paths::OverridePackagedDataFolder({});
-        fs::remove_all(root);
-    }
+    void TearDown() override { scene.reset(); }
     void Load(AudioClip* battleClip = nullptr) {
         scene = Scene::Load(nullptr);
         scene->CreateObject("GravityWell")->AddComponent<Dynamics::GravityWell>();
@@ -92,7 +78,8 @@ protected:
 
     TitleAndLobby screens;
     Service<ShipyardScreens>::Scope withScreens{&screens};
-    fs::path root;
+    Testing::ScratchDataFolders folders;
+    const fs::path& root = folders.Root();
     std::unique_ptr<Scene> scene;
     GameAudio* player = nullptr;
     MusicManager* music = nullptr;

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
+#include "Support/ScratchDataFolders.h"
 #include "VoxelSystem/Armaments.h"
 #include "VoxelSystem/BlueprintValidator.h"
 #include "VoxelSystem/ShipGenerator.h"
@@ -35,21 +34,7 @@ namespace {
 // A match that waits in Setup and a Shipyard over it, with every file in a fresh folder.
 class Shipyard : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() / ("tessaron-shipyard-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        fs::create_directories(root / "user");
-        fs::create_directories(root / "packaged");
-        Paths::OverrideUserDataFolder(root / "user");
-        Paths::OverridePackagedDataFolder(root / "packaged");
-    }
-    void TearDown() override {
-        scene.reset();
-        Paths::OverrideUserDataFolder({});
-        Paths::OverridePackagedDataFolder({});
-        fs::remove_all(root);
-    }
+    void TearDown() override { scene.reset(); }
 
     // `before` sees the controller before it starts.
     void Load(const std::function<void(ShipChooser&)>& before = {}) {
@@ -77,7 +62,8 @@ protected:
         ASSERT_GT(match->Progression().SetsCompleted(), sets);
     }
 
-    fs::path root;
+    Testing::ScratchDataFolders folders;
+    const fs::path& root = folders.Root();
     std::unique_ptr<Scene> scene;
     MatchManager* match = nullptr;
     ShipChooser* chooser = nullptr;

@@ -12,6 +12,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/Paths.h"
 #include "Engine/Platform/TempFolder.h"
+#include "Support/ScratchDataFolders.h"
 #include "Engine/Platform/Text.h"
 #include "Match/DesignName.h"
 #include "Match/ShipLibrary.h"
@@ -53,23 +54,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // The per-user data folder and the packaged folder in a fresh temporary folder.
 class LibraryTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Engine::Paths::OverrideUserDataFolder(temp_.Path() / "user");
-        Engine::Paths::OverridePackagedDataFolder(temp_.Path() / "packaged");
-        fs::create_directories(Packaged());
-    }
-    void TearDown() override {
-        Engine::Paths::OverrideUserDataFolder({});
-        Engine::Paths::OverridePackagedDataFolder({});
-    }
-    fs::path Own() const { return temp_.Path() / "user" / "Ships"; }
-    fs::path Packaged() const { return temp_.Path() / "packaged" / "Ships"; }
+    void SetUp() override { fs::create_directories(Packaged()); }
+    fs::path Own() const { return folders_.User() / "Ships"; }
+    fs::path Packaged() const { return folders_.Packaged() / "Ships"; }
     static void Put(const fs::path& file, const ShipBlueprint& design) {
         fs::create_directories(file.parent_path());
         WriteFile(file, BlueprintJson::ToJson(design));
     }
 
-    Engine::TestSupport::TempFolder temp_;
+    Testing::ScratchDataFolders folders_;
     Engine::LogCapture log_;
 };
 
@@ -128,8 +121,8 @@ TEST_F(LibraryTest, SavedDesignsListLoadAndDeleteInTheDefaultFolder) {
 }
 
 TEST_F(LibraryTest, ListTakesOnlyDesignFilesSortedIgnoringCase) {
-    EXPECT_TRUE(ShipLibrary::List(temp_.Path() / "nowhere").empty());
-    const fs::path dir = temp_.Path() / "mixed";
+    EXPECT_TRUE(ShipLibrary::List(folders_.Root() / "nowhere").empty());
+    const fs::path dir = folders_.Root() / "mixed";
     fs::create_directories(dir / "folder.json");
     for (const char* name : {"beta.json", "Alpha.json", "gamma.JSON", "Beta2.json", "notes.txt", "x.json.tmp-123",
                              "_index.txt", "json"})
@@ -157,7 +150,7 @@ TEST_F(LibraryTest, PlayerFilesHidePackagedOnesOfTheSameFileName) {
 }
 
 TEST_F(LibraryTest, LoadRefusesWhatIsNotADesignAndCleansNames) {
-    const fs::path dir = temp_.Path() / "in";
+    const fs::path dir = folders_.Root() / "in";
     fs::create_directories(dir / "folder.json");
     WriteFile(dir / "empty.json", "");
     WriteFile(dir / "garbage.json", "{not json");
@@ -267,7 +260,7 @@ TEST_F(LibraryTest, CollectingWithEveryNumberTakenSavesNothing) {
 }
 
 TEST_F(LibraryTest, ASaveFolderUnderARegularFileFailsAndLosesNothing) {
-    const fs::path blocker = temp_.Path() / "blocker";
+    const fs::path blocker = folders_.Root() / "blocker";
     WriteFile(blocker, "a plain file");
     const fs::path folder = blocker / "Ships";
     auto design = Design("Kelvo");
