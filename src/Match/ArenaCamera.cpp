@@ -11,6 +11,7 @@
 #include "Engine/Physics/Physics.h"
 #include "Engine/Render/RenderMatrix.h"
 #include "Match/MatchManager.h"
+#include "Match/WakeCompanions.h"
 
 namespace Tessaron::Core {
 
@@ -86,6 +87,7 @@ void ArenaCamera::Awake() {
     desktopMin_ = framing_.minSize;
     desktopMid_ = framing_.midSize;
     desktopPadding_ = framing_.padding;
+    WakeCompanions::AddTo(CompanionHost::ArenaCamera, gameObject());
 }
 
 void ArenaCamera::Start() {

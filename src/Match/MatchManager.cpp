@@ -17,6 +17,7 @@
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 #include "Match/MatchAuthority.h"
+#include "Match/WakeCompanions.h"
 #include "Engine/Platform/Text.h"
 
 namespace Tessaron::Core {
@@ -79,6 +80,7 @@ void MatchManager::Awake() {
     arenaHalfExtents_ = Dynamics::ToroidalWrap::DefaultHalfExtents;
     if (startRadius_ > 0.0f && startRadius_ < DefaultStartRadius && !ClassicPlanet) startRadius_ = DefaultStartRadius;
     Dynamics::ToroidalWrap::SetArena(arenaHalfExtents_);
+    WakeCompanions::AddTo(CompanionHost::MatchManager, gameObject());
 }
 
 void MatchManager::OnEnable() {
