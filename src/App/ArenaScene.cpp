@@ -24,7 +24,7 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
 #include "App/OnlinePlay.h"
-#include "App/ShipyardLaunch.h"
+#include "Interface/Shipyard/ShipChooserView.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
@@ -70,7 +70,8 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     auto* chooser = go->AddComponent<Core::ShipChooser>();
     chooser->aiByDefault.assign(options.computerSeats.begin(), options.computerSeats.end());
     chooser->SetDifficulty(options.difficulty);
-    go->AddComponent<ShipyardLaunch>();
+    // Its screens: the ship-picking page the controller opens on, the build grid, the pause.
+    go->AddComponent<Core::ShipChooserView>();
     SceneSound::AddInterfaceSounds(*go);
 }
 

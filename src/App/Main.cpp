@@ -14,7 +14,6 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Input/Input.h"
-#include "Engine/Input/Keyboard.h"
 #include "Engine/Platform/Paths.h"
 #include "Engine/Render/Display.h"
 
@@ -67,8 +66,6 @@ int main(int argc, char** argv) {
         }
         // This frame's key, button and stick states, fixed before anything reads them.
         Input::BeginFrame();
-        // Until the screens exist there is nothing for Esc to go back to: it quits.
-        if (Keyboard::Current()->WasPressedThisFrame(Key::Escape)) break;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -40,17 +40,27 @@ inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
     scene.RunFrame(delta);
 }
 
-// The executable's scene with its first round launched, spawned and built. The planet is pinned to the
+// The executable's scene with its first round launched (as LAUNCH DUEL would), spawned and built. The planet is pinned to the
 // standard one, so that places the tests pick above it are clear of every planet's air; `setup`
 // sees the Shipyard before it launches the first round.
 inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options = {},
                                                 const std::function<void(Core::ShipChooser&)>& setup = {}) {
     auto scene = Engine::Scene::Load(App::ArenaScene::With(options));
     Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
-    if (setup) setup(*scene->FindObjectOfType<Core::ShipChooser>());
-    scene->RunFrame(0.02f);  // the Shipyard launches
+    Core::ShipChooser* shipyard = scene->FindObjectOfType<Core::ShipChooser>();
+    if (setup) setup(*shipyard);
+    scene->RunFrame(0.02f);  // the Shipyard opens on its ship-picking page
+    shipyard->Launch();      // as LAUNCH DUEL does
     scene->RunFrame(0.02f);  // the ships build
     return scene;
+}
+
+// Launches the pilots' picks whenever the ship-picking page shows, as a player pressing LAUNCH
+// DUEL between sets would; for tests that play set after set.
+inline void LaunchWhenPicking(Engine::Scene& scene) {
+    if (auto* shipyard = scene.FindObjectOfType<Core::ShipChooser>();
+        shipyard && shipyard->Screen() == Core::ChooserScreen::Chooser)
+        shipyard->Launch();
 }
 
 // The scene's camera for a test that places it by hand: the arena camera stops framing the

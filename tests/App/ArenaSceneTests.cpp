@@ -190,7 +190,8 @@ TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
 TEST_F(ArenaSceneTest, TheNextRoundStartsRoundANewPlanet) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
     scene = Scene::Load(App::ArenaScene::With({}));
-    scene->RunFrame(0.02f);  // launched
+    scene->RunFrame(0.02f);  // the ship-picking page
+    AppTesting::LaunchWhenPicking(*scene);
     scene->RunFrame(0.02f);  // built
     Core::MatchManager* match = Core::MatchManager::Instance();
     ASSERT_EQ(match->State(), Core::MatchState::Running);

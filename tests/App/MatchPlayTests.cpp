@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "App/AppTestSupport.h"
 #include "App/ArenaScene.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Assets.h"
@@ -44,7 +45,10 @@ SetRecord PlayTwoSets(int32_t seed, float limitSeconds) {
     });
     match->OnSetCompleted.Subscribe([&](int sets) { record.sets = sets; });
     const int frames = static_cast<int>(limitSeconds / 0.02f);
-    for (int i = 0; i < frames && record.sets < 2; ++i) scene->RunFrame(0.02f);
+    for (int i = 0; i < frames && record.sets < 2; ++i) {
+        AppTesting::LaunchWhenPicking(*scene);  // LAUNCH DUEL, each time the Shipyard opens
+        scene->RunFrame(0.02f);
+    }
     record.gameSeconds = Time::GameTime();
     scene.reset();
     Assets::Clear();
@@ -55,7 +59,7 @@ TEST(MatchPlay, TwoComputerPilotsPlaySetAfterSetTheSameWayTwice) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
     const SetRecord first = PlayTwoSets(20261229, 900.0f);
     ASSERT_EQ(first.sets, 2) << "two sets ended within the limit (" << first.gameSeconds << " s)";
-    ASSERT_EQ(first.winners.size(), 6u) << "three rounds a set, the second set started by itself";
+    ASSERT_EQ(first.winners.size(), 6u) << "three rounds a set, the second set launched from the Shipyard";
     for (size_t i = 1; i < first.planets.size(); ++i) EXPECT_NE(first.planets[i], first.planets[i - 1]);
 
     const SetRecord again = PlayTwoSets(20261229, 900.0f);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "App/AppTestSupport.h"
 #include "App/ArenaScene.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Assets.h"
@@ -63,10 +64,15 @@ TEST(ShipyardSession, ASetEndsADesignIsSavedAndLoadedAndTheNextSetFliesIt) {
         edited = true;
     });
 
-    for (int i = 0; i < 50000 && !edited; ++i) scene->RunFrame(0.02f);
+    for (int i = 0; i < 50000 && !edited; ++i) {
+        if (match->State() == Core::MatchState::Setup && !match->Progression().SetsCompleted())
+            AppTesting::LaunchWhenPicking(*scene);  // the first set's LAUNCH DUEL
+        scene->RunFrame(0.02f);
+    }
     ASSERT_TRUE(edited) << "the first set ended";
+    AppTesting::LaunchWhenPicking(*scene);
     scene->RunFrame(0.02f);
-    ASSERT_EQ(match->State(), Core::MatchState::Running) << "the Shipyard launched the next set";
+    ASSERT_EQ(match->State(), Core::MatchState::Running) << "LAUNCH DUEL started the next set";
     ASSERT_NE(match->GetLoadout(0), nullptr);
     EXPECT_EQ(match->GetLoadout(0)->Name, "Test Hawk");
     ASSERT_NE(match->Ships()[0].Get(), nullptr);
