@@ -9,6 +9,7 @@
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Input/Input.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Interface/Shipyard/ShipChooserView.h"
@@ -164,6 +165,45 @@ TEST_P(ShipyardCapture, PauseCardOverADuelAndTheHint) {
     const auto layout = ShipChooserView::LayoutPause(u, view->Pointer().Area, static_cast<float>(size.w), 1);
     EXPECT_GT(MeanOf(card, layout.rows[0]).g, 0.6f) << "RESUME in the good colour";
     EXPECT_LT(Brightness(MeanOf(card, {0, 0, 30, static_cast<float>(size.h)})), 0.4f) << "the duel dimmed";
+}
+
+// After a whole set the page comes back with what the set earned on each card.
+TEST_P(ShipyardCapture, AfterASetTheCardsShowWhatItEarned) {
+    if (size.w != 1920) GTEST_SKIP() << "one size is enough for a whole set";
+    Frames(2);
+    chooser->SetAi(1, true);
+    chooser->SetDifficulty(Dynamics::AiDifficulty::Hard);
+    ASSERT_TRUE(chooser->Launch());
+    Core::MatchManager* match = Core::MatchManager::Instance();
+    // The set is flown without drawing the arena: only the page after it is looked at.
+    Camera* camera = scene->FindObjectOfType<Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->SetEnabled(false);
+    for (int i = 0; i < 20000 && match->Progression().SetsCompleted() < 1; ++i) {
+        now += 0.04;
+        AppTesting::AppFrame(*scene, 0.04f);
+    }
+    ASSERT_EQ(match->Progression().SetsCompleted(), 1);
+    camera->SetEnabled(true);
+    Frames(100);
+    PointerAway();
+    Frames(2);
+    ASSERT_EQ(chooser->Screen(), ChooserScreen::Chooser);
+    EXPECT_FALSE(chooser->GetSetNote(0).empty());
+    Image img = Capture("after_set");
+    // The note sits over the foot of each card's ship picture in the accent colour.
+    const auto page = Page();
+    for (const Rect& cardRect : page.cards) {
+        const Rect picture = ShipChooserView::LayoutCard(view->Pointer().Unit, cardRect).picture;
+        const float u = view->Pointer().Unit;
+        int accent = 0;
+        for (int y = static_cast<int>(picture.YMax() - 3.2f * u); y < static_cast<int>(picture.YMax()); ++y)
+            for (int x = static_cast<int>(picture.x); x < static_cast<int>(picture.XMax()); x += 2) {
+                const Color c = img.At(x, y);
+                if (c.g > 0.7f && c.b > 0.6f && c.r < 0.6f) ++accent;
+            }
+        EXPECT_GT(accent, 30) << "the set note is drawn";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShipyardCapture, ::testing::Values(Size{1920, 1080}, Size{1280, 720}),

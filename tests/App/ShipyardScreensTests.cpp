@@ -201,6 +201,49 @@ TEST_F(ShipyardScreens, PausingStopsGameTimeOnlyOfflineAndNotWhileSparring) {
     EXPECT_EQ(Time::TimeScale(), 1.0f) << "online";
 }
 
+// A card's texts follow the ship they describe even when the screen missed the controller's
+// news (it was disabled meanwhile), and are not rebuilt while nothing they show changes.
+TEST_F(ShipyardScreens, CardTextsNeverOutliveTheirShip) {
+    Load();
+    Frames(3);
+    const ShipChooserView::PilotTexts* texts = view->Texts(0);
+    ASSERT_NE(texts, nullptr);
+    const std::string before = texts->summary, stats = texts->statLine;
+    const int rebuilds = view->Rebuilds(0);
+    Frames(5);
+    EXPECT_EQ(view->Rebuilds(0), rebuilds) << "nothing changed, nothing rebuilt";
+
+    view->SetEnabled(false);
+    chooser->SetStartTier(Core::StartTier::Tier3);
+    chooser->CycleRoster(0, 1);  // the first class, a new design
+    chooser->CyclePrimary(0, 1);
+    view->SetEnabled(true);
+    texts = view->Texts(0);
+    EXPECT_NE(texts->summary, before);
+    EXPECT_NE(texts->summary.find(" / 1000   LEFT "), std::string::npos) << texts->summary;
+    const VoxelSystem::BlueprintReport* report = chooser->GetReport(0);
+    EXPECT_NE(texts->statLine.find("BLOCKS " + std::to_string(report->voxelCount) + " "), std::string::npos)
+        << texts->statLine;
+    EXPECT_EQ(texts->primaryStats,
+              ShipChooserView::PrimaryLine(VoxelSystem::Armaments::Primary(chooser->GetArmament(0).primary)));
+}
+
+// The build grid's editing session belongs to the controller: when the controller goes first,
+// the screen lets go of it without touching it.
+TEST_F(ShipyardScreens, TheEditingSessionIsNotTouchedAfterTheControllerHasGone) {
+    Load();
+    Frames(3);
+    chooser->OpenAssembly(0);
+    Frames(2);
+    ASSERT_EQ(chooser->Screen(), ChooserScreen::Assembly);
+    Object::DestroyImmediate(chooser);
+    chooser = nullptr;
+    Frames(2);  // the screen draws nothing without its controller
+    view->SetEnabled(false);
+    view->SetEnabled(true);
+    EXPECT_FALSE(view->IsPaused());
+}
+
 // A real click on RESUME resumes, and neither the duel nor the screen takes that click again.
 TEST_F(ShipyardScreens, ResumeKeepsItsPressToItself) {
     LoadLaunched();

@@ -7,6 +7,7 @@
 #include "Dynamics/Flight/ShipInputReader.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Render/Gui.h"
+#include "Interface/Portraits/PilotPortraitView.h"
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Interface/UiSprites.h"
 #include "Match/ShipChooser.h"
@@ -180,10 +181,12 @@ void ShipChooserView::DrawPlayerPanel(int pilot, const Rect& rect, bool readOnly
     ui.EndPanel();
 }
 
-// Wiring point: the pilot's portrait card (its set from the side panel's portrait for the
-// pilot, mood Healthy, framed in the trim) draws here; until then the frame alone.
+// The pilot's still portrait, framed in the trim. Its faces come from the side panel's
+// portrait of the pilot once the side panel sits on this object (wiring point: the side
+// panel's GetPortrait(pilot) and that controller's Portraits()); until then, and whenever
+// any of them is missing, the generated placeholder face.
 void ShipChooserView::DrawPortraitFrame(const Rect& r, Color trim) {
-    ui.Card(r, {0.03f, 0.07f, 0.12f, 0.85f}, trim, 0.7f * ui.Unit, 0);
+    PilotPortraitView::DrawCard(r, nullptr, PilotMood::Healthy, trim);
 }
 
 ShipChooserView::CardLayout ShipChooserView::LayoutCard(float u, const Rect& P) {
