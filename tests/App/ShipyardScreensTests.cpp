@@ -11,7 +11,12 @@
 #include "Engine/Render/Gui.h"
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Dynamics/Flight/ShipController.h"
+#include "Net/ByteStream.h"
+#include "Net/NetAuthority.h"
+#include "Net/NetMatchSync.h"
+#include "Net/Packets.h"
 #include "Support/ScratchDataFolders.h"
+#include "VoxelSystem/ShipBlueprint.h"
 
 using namespace Tessaron;
 using namespace Tessaron::Engine;
@@ -44,6 +49,7 @@ protected:
         Assets::Clear();
         Input::Shutdown();
         Time::SetTimeScale(1);
+        Net::NetAuthority::SetRole(Net::NetRole::Offline);
     }
     void Frame(float dt = 0.02f) {
         now += dt;
@@ -242,6 +248,61 @@ TEST_F(ShipyardScreens, TheEditingSessionIsNotTouchedAfterTheControllerHasGone) 
     view->SetEnabled(false);
     view->SetEnabled(true);
     EXPECT_FALSE(view->IsPaused());
+}
+
+// Counts the READY packets the screen's button sends instead of sending them.
+class ReadyRecorder final : public Net::MatchChannel {
+public:
+    std::vector<bool> ready;
+    bool IsConnected() const override { return true; }
+    bool Send(Net::PacketType type, const std::function<void(Net::ByteWriter&)>& body, bool) override {
+        if (type != Net::PacketType::Ready) return true;
+        Net::ByteWriter w;
+        body(w);
+        Net::ByteReader r(w.Bytes());
+        ready.push_back(Net::Packets::ReadReady(r).ready);
+        return true;
+    }
+};
+
+// Online, the bar's READY tells the other side, and while waiting RANDOMIZE rests and the
+// button withdraws; an illegal design cannot be declared ready.
+TEST_F(ShipyardScreens, OnlineReadyBarSendsReadyAndWithdrawsIt) {
+    Load();
+    Frames(3);
+    auto* sync = scene->FindObjectOfType<Net::NetMatchSync>();
+    ASSERT_NE(sync, nullptr);
+    ReadyRecorder channel;
+    sync->UseChannel(&channel);
+    Net::NetAuthority::SetRole(Net::NetRole::Client);
+    sync->HandleConnected(Net::NetAuthority::LocalSeat());
+    Frames(100);
+    ASSERT_TRUE(chooser->IsOnline());
+    ASSERT_EQ(chooser->OnlineSeat(), 1);
+    const auto bar = Page();  // READY takes LAUNCH DUEL's place, RANDOMIZE its own
+
+    Press(bar.launch);
+    EXPECT_TRUE(sync->LocalReady());
+    EXPECT_EQ(channel.ready, std::vector<bool>{true});
+    const int seed = chooser->LastRandomSeed();
+    Press(bar.randomize);
+    EXPECT_EQ(chooser->LastRandomSeed(), seed) << "RANDOMIZE rests while waiting";
+    Press(bar.launch);
+    EXPECT_FALSE(sync->LocalReady()) << "READY - WAITING (CLICK TO CANCEL) withdraws";
+    EXPECT_EQ(channel.ready, (std::vector<bool>{true, false}));
+    // The opponent's card (seat 1's is ours) has no controls: its COMPUTER spot presses nothing.
+    Press(Card(0).computer);
+    EXPECT_FALSE(chooser->IsAi(0));
+
+    std::unique_ptr<VoxelSystem::ShipBlueprint> empty = chooser->GetSelection(1)->Clone();
+    empty->Clear();
+    chooser->SelectCustom(1, empty.get());
+    Frames(2);
+    Press(bar.launch);
+    EXPECT_FALSE(sync->LocalReady()) << "an illegal design is not declared ready";
+    EXPECT_EQ(channel.ready.size(), 2u);
+    sync->UseChannel(nullptr);
+    Net::NetAuthority::SetRole(Net::NetRole::Offline);
 }
 
 // A real click on RESUME resumes, and neither the duel nor the screen takes that click again.
