@@ -13,6 +13,8 @@
 #include "Engine/Render/Image.h"
 #include "Engine/Render/ScreenCapture.h"
 #include "Interface/Shipyard/ShipChooserView.h"
+#include "Net/NetAuthority.h"
+#include "Net/NetMatchSync.h"
 #include "VoxelSystem/ShipBlueprint.h"
 
 using namespace Tessaron;
@@ -26,20 +28,7 @@ struct Size {
     int w, h;
 };
 
-Color MeanOf(const Image& img, const Rect& r) {
-    double s[3] = {0, 0, 0};
-    int n = 0;
-    for (int y = static_cast<int>(r.y) + 4; y < static_cast<int>(r.YMax()) - 4; y += 2)
-        for (int x = static_cast<int>(r.x) + 4; x < static_cast<int>(r.XMax()) - 4; x += 2) {
-            const Color c = img.At(x, y);
-            s[0] += c.r;
-            s[1] += c.g;
-            s[2] += c.b;
-            ++n;
-        }
-    n = std::max(n, 1);
-    return {static_cast<float>(s[0] / n), static_cast<float>(s[1] / n), static_cast<float>(s[2] / n), 1};
-}
+using Testing::MeanOf;
 
 float Brightness(Color c) { return c.r + c.g + c.b; }
 
@@ -61,6 +50,7 @@ protected:
         Assets::Clear();
         Input::Shutdown();
         Time::SetTimeScale(1);
+        Net::NetAuthority::SetRole(Net::NetRole::Offline);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -165,6 +155,27 @@ TEST_P(ShipyardCapture, PauseCardOverADuelAndTheHint) {
     const auto layout = ShipChooserView::LayoutPause(u, view->Pointer().Area, static_cast<float>(size.w), 1);
     EXPECT_GT(MeanOf(card, layout.rows[0]).g, 0.6f) << "RESUME in the good colour";
     EXPECT_LT(Brightness(MeanOf(card, {0, 0, 30, static_cast<float>(size.h)})), 0.4f) << "the duel dimmed";
+}
+
+// Online, as the client: the online strip, the READY bar and the host's card read-only.
+TEST_P(ShipyardCapture, OnlineStripReadyBarAndTheOpponentsCard) {
+    Frames(2);
+    auto* sync = scene->FindObjectOfType<Net::NetMatchSync>();
+    ASSERT_NE(sync, nullptr);
+    Net::NetAuthority::SetRole(Net::NetRole::Client);
+    sync->HandleConnected(Net::NetAuthority::LocalSeat());
+    Frames(100);
+    PointerAway();
+    Frames(2);
+    ASSERT_TRUE(chooser->IsOnline());
+    Image img = Capture("online_client");
+    const auto page = Page();
+    EXPECT_GT(MeanOf(img, page.launch).b, 0.5f) << "READY in the frame colour for a legal design";
+    const auto host = ShipChooserView::LayoutCard(view->Pointer().Unit, page.cards[0]);
+    const auto mine = ShipChooserView::LayoutCard(view->Pointer().Unit, page.cards[1]);
+    EXPECT_LT(Brightness(MeanOf(img, host.build)), Brightness(MeanOf(img, mine.build)) - 0.5f)
+        << "no BUILD / EDIT on the opponent's card";
+    Net::NetAuthority::SetRole(Net::NetRole::Offline);
 }
 
 // After a whole set the page comes back with what the set earned on each card.

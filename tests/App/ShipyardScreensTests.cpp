@@ -187,6 +187,11 @@ TEST_F(ShipyardScreens, PausingStopsGameTimeOnlyOfflineAndNotWhileSparring) {
     view->TogglePause();
     EXPECT_FALSE(view->IsPaused());
     EXPECT_EQ(chooser->Screen(), ChooserScreen::Chooser);
+    // Esc on the build grid closes it, back to the ship-picking page.
+    chooser->OpenAssembly(0);
+    Frames(2);
+    Key(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(chooser->Screen(), ChooserScreen::Chooser);
 
     scene.reset();
     Assets::Clear();

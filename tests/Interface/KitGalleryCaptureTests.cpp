@@ -15,20 +15,7 @@ using namespace Tessaron::Engine;
 
 namespace {
 
-Color MeanOf(const Image& img, const Rect& r) {
-    double s[3] = {0, 0, 0};
-    int n = 0;
-    for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.YMax()) - 2; ++y)
-        for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.XMax()) - 2; ++x) {
-            Color c = img.At(x, y);
-            s[0] += c.r;
-            s[1] += c.g;
-            s[2] += c.b;
-            ++n;
-        }
-    n = std::max(n, 1);
-    return {static_cast<float>(s[0] / n), static_cast<float>(s[1] / n), static_cast<float>(s[2] / n), 1};
-}
+using Testing::MeanOf;
 
 float Distance(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 

@@ -4,6 +4,9 @@
 #include "Engine/Core/Scene.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Display.h"
+#include "Engine/Render/Image.h"
+
+#include <algorithm>
 
 namespace Tessaron::Testing {
 
@@ -31,6 +34,22 @@ inline Engine::Camera* AddTestCamera(Engine::Scene& scene, float z, float halfHe
     cam->SetOrthographicSize(halfHeight);
     cam->SetBackgroundColor(background);
     return cam;
+}
+
+// The mean colour of a rectangle of a capture (top-left coordinates), 2 pixels in from its edges.
+inline Engine::Color MeanOf(const Engine::Image& img, const Engine::Rect& r) {
+    double s[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = static_cast<int>(r.y) + 2; y < static_cast<int>(r.YMax()) - 2; ++y)
+        for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.XMax()) - 2; ++x) {
+            const Engine::Color c = img.At(x, y);
+            s[0] += c.r;
+            s[1] += c.g;
+            s[2] += c.b;
+            ++n;
+        }
+    n = std::max(n, 1);
+    return {static_cast<float>(s[0] / n), static_cast<float>(s[1] / n), static_cast<float>(s[2] / n), 1};
 }
 
 }  // namespace Tessaron::Testing

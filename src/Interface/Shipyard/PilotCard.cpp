@@ -146,25 +146,21 @@ void ShipChooserView::PickRandomOption(int pilot, int option) {
         c->SetRandomClass(pilot, all[static_cast<size_t>(option - 1)]);
 }
 
-const Engine::GuiStyle& ShipChooserView::HeadingStyle() {
-    const int size = Engine::Mathf::RoundToIntHalfEven(4.2f * ui.Unit);
-    if (!headingBuilt || headingCache.fontSize != size || !headingCache.font) {
-        headingCache = ui.Bold;
-        headingCache.fontSize = size;
-        headingBuilt = true;
+namespace {
+// A copy of the kit's bold style at round(units x u), made again whenever the unit changes.
+const Engine::GuiStyle& BoldAt(Engine::GuiStyle& cache, bool& built, const PointerUi& ui, float units) {
+    const int size = Engine::Mathf::RoundToIntHalfEven(units * ui.Unit);
+    if (!built || cache.fontSize != size || !cache.font) {
+        cache = ui.Bold;
+        cache.fontSize = size;
+        built = true;
     }
-    return headingCache;
+    return cache;
 }
+}  // namespace
 
-const Engine::GuiStyle& ShipChooserView::BoldLeftStyle() {
-    const int size = Engine::Mathf::RoundToIntHalfEven(3.3f * ui.Unit);
-    if (!boldLeftBuilt || boldLeftCache.fontSize != size || !boldLeftCache.font) {
-        boldLeftCache = ui.Bold;
-        boldLeftCache.fontSize = size;
-        boldLeftBuilt = true;
-    }
-    return boldLeftCache;
-}
+const Engine::GuiStyle& ShipChooserView::HeadingStyle() { return BoldAt(headingCache, headingBuilt, ui, 4.2f); }
+const Engine::GuiStyle& ShipChooserView::BoldLeftStyle() { return BoldAt(boldLeftCache, boldLeftBuilt, ui, 3.3f); }
 
 Color ShipChooserView::ColorFor(VoxelSystem::VoxelType type, int pilot) const {
     if (!VoxelSystem::VoxelTypeDefaults::IsHull(type)) return VoxelPalette::ColorOf(type);

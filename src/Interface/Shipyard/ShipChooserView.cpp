@@ -366,13 +366,14 @@ void ShipChooserView::DrawOnlineStrip(const Rect& S) {
     const bool localReady = sync && sync->LocalReady(), remoteReady = sync && sync->RemoteReady();
     const std::string opponent = session && !session->OpponentHandle().empty() ? session->OpponentHandle() : "OPPONENT";
     const int seat = c->OnlineSeat();
-    ui.Tinted({S.x + 1.5f * u, S.y, 36 * u, S.height},
+    // Fitted: a long callsign or the title shrinks rather than runs under its neighbour.
+    ui.DrawFitted({S.x + 1.5f * u, S.y, 36 * u, S.height},
               "ONLINE DUEL  -  YOU ARE PILOT " + std::to_string(seat + 1) + (seat == 0 ? " (HOST)" : ""), ui.Bold,
               ui.accentColor);
-    ui.Tinted({S.x + 41.5f * u, S.y, 22 * u, S.height}, std::string("YOU: ") + (localReady ? "READY" : "BUILDING"),
+    ui.DrawFitted({S.x + 41.5f * u, S.y, 22 * u, S.height}, std::string("YOU: ") + (localReady ? "READY" : "BUILDING"),
               ui.Label, localReady ? ui.goodColor : ui.warnColor);
     const float w = seat != 0 ? 30 * u : std::max(8 * u, (S.x + S.width - 52 * u) - (S.x + 61.5f * u) - u);
-    ui.Tinted({S.x + 61.5f * u, S.y, w, S.height}, opponent + ": " + (remoteReady ? "READY" : "BUILDING"), ui.Label,
+    ui.DrawFitted({S.x + 61.5f * u, S.y, w, S.height}, opponent + ": " + (remoteReady ? "READY" : "BUILDING"), ui.Label,
               remoteReady ? ui.goodColor : ui.warnColor);
     ui.selectionTint = ui.frameColor;
     const float y = S.y + 0.6f * u, h = S.height - 1.2f * u;
