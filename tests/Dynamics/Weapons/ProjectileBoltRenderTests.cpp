@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "Dynamics/Weapons/Projectile.h"
@@ -120,8 +119,6 @@ TEST(BoltRender, DeeperStacksGlowBiggerAndBrighterWithoutWhitingOut) {
                     if (std::min({c.r, c.g, c.b}) > 0.95f) ++white;
                     peak = std::max(peak, c.r + c.g + c.b);
                 }
-            std::printf("depth %d layers %d quad %.2f x %.2f lit %d white %d of %d peak %.2f\n", b.depth, layers, w,
-                        top - bottom, lit, white, total, peak);
             EXPECT_GT(lit, lastLit) << "each deeper stack draws a bigger bolt";
             EXPECT_GE(peak, lastPeak) << "and a brighter one";
             lastLit = lit;
