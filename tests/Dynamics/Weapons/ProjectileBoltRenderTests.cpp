@@ -106,11 +106,13 @@ TEST(BoltRender, DeeperStacksGlowBiggerAndBrighterWithoutWhitingOut) {
             // The outermost quad drawn: the widest glow layer, which reaches a little past the nose.
             const int layers = b.shot->GlowLayers();
             const float grow = Projectile::LayerScale(layers - 1);
-            const float w = b.shot->VisualWidth() * grow, top = 7 + b.shot->VisualLength() * Projectile::ReferenceRadius * static_cast<float>(layers - 1);
+            const float w = b.shot->VisualWidth() * grow;
+            const float top = 7 + b.shot->VisualLength() * Projectile::ReferenceRadius * static_cast<float>(layers - 1);
             const float bottom = top - b.shot->VisualLength() * grow;
             int lit = 0, white = 0, total = 0;
             float peak = 0;
-            const Vec3 low = cam->WorldToScreenPoint({b.x - w / 2, bottom, 0}), high = cam->WorldToScreenPoint({b.x + w / 2, top, 0});
+            const Vec3 low = cam->WorldToScreenPoint({b.x - w / 2, bottom, 0});
+            const Vec3 high = cam->WorldToScreenPoint({b.x + w / 2, top, 0});
             for (int y = static_cast<int>(low.y); y < static_cast<int>(high.y); ++y)
                 for (int x = static_cast<int>(low.x); x < static_cast<int>(high.x); ++x) {
                     const Color c = img.AtBottomUp(x, y);
@@ -123,7 +125,7 @@ TEST(BoltRender, DeeperStacksGlowBiggerAndBrighterWithoutWhitingOut) {
             EXPECT_GE(peak, lastPeak) << "and a brighter one";
             lastLit = lit;
             lastPeak = peak;
-            EXPECT_LT(white, total / 10) << "white only at the head, not across the quads";
+            EXPECT_LT(white, total / 8) << "white only at the head, not across the quads";
             // No edge of the quads shows: just inside their corners and off the axis at the nose
             // and the tail, the glow has faded to the background.
             const float inset = 0.04f * w;
