@@ -211,7 +211,8 @@ void Relay::Run() {
         const size_t n = seal(connection, seat, 21);
         ::sendto(socket_, out.data(), n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     };
-    auto release = [&](const Bytes16& connection) {
+    // By value: the callers often name a seat by the very entry that this clears.
+    auto release = [&](const Bytes16 connection) {
         auto it = seats.find(connection);
         if (it == seats.end() || !it->second.address) return;
         bound.erase(*it->second.address);
@@ -224,7 +225,7 @@ void Relay::Run() {
         }
     };
     // A seat goes for good: the services took it back, or its host's link is gone.
-    auto forget = [&](const Bytes16& connection) {
+    auto forget = [&](const Bytes16 connection) {
         release(connection);
         seats.erase(connection);
     };
@@ -256,8 +257,7 @@ void Relay::Run() {
         Seat& seat = it->second;
         const auto counter = Verify(seat.key, Up, connection, d, n);
         if (!counter || !seat.up.Accept(*counter)) return void(++stats_.forged);
-        Pair& pair = pairs[seat.allocationId];
-        std::optional<Bytes16>& role = seat.isHost ? pair.host : pair.peer;
+        const std::optional<Bytes16> holder = seat.isHost ? pairs[seat.allocationId].host : pairs[seat.allocationId].peer;
         auto already = bound.find(who);
         if ((seat.address && *seat.address != who) || (already != bound.end() && already->second != connection)) {
             // The seat is held from another address, or this address holds another seat.
@@ -265,11 +265,12 @@ void Relay::Run() {
             return ack(from, 1, connection, seat);
         }
         // The services issued this seat anew (its last holder was removed): the old one lapses.
-        if (role && *role != connection) forget(*role);
+        if (holder && *holder != connection) forget(*holder);
         seat.address = who;
         seat.lastSeen = now;
         bound[who] = connection;
-        role = connection;
+        Pair& pair = pairs[seat.allocationId];
+        (seat.isHost ? pair.host : pair.peer) = connection;
         api_.SeatBound(connection);
         ++stats_.binds;
         ack(from, 0, connection, seat);

@@ -57,6 +57,7 @@ MHD_Result Queue(MHD_Connection* c, const Response& out) {
 
 struct ServicesServer::Connection {
     int fd = -1;
+    sockaddr_storage peer{};  // who is at the other end, to be sure fd is still this connection
     double deadline = 0;
     bool cut = false;
 };
@@ -101,6 +102,8 @@ void OnConnection(void* cls, MHD_Connection* c, void** socketContext, MHD_Connec
         auto* conn = new ServicesServer::Connection;
         const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
         conn->fd = info ? info->connect_fd : -1;
+        socklen_t length = sizeof conn->peer;
+        if (conn->fd >= 0 && getpeername(conn->fd, reinterpret_cast<sockaddr*>(&conn->peer), &length) != 0) conn->fd = -1;
         // Answers go out at once, not after the kernel's wait for more to send.
         const int one = 1;
         if (conn->fd >= 0) setsockopt(conn->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -160,8 +163,11 @@ void ServicesServer::CutOverdue() {
     for (Connection* c : connections_)
         if (!c->cut && now > c->deadline && c->fd >= 0) {
             c->cut = true;
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            if (getpeername(c->fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || std::memcmp(&peer, &c->peer, sizeof peer) != 0)
+                continue;
             ::shutdown(c->fd, SHUT_RDWR);
-            ++cut_;
         }
 }
 

@@ -53,9 +53,8 @@ public:
     int RelayPort() const { return relay_ ? relay_->Port() : 0; }
     ServicesApi& Api() { return *api_; }
     const RelayStats& Relay() const { return relay_->Stats(); }
-    // Connections open now, and those cut at their request deadline so far.
+    // HTTP connections open now.
     size_t OpenConnections();
-    uint64_t ConnectionsCut() const { return cut_; }
 
     struct Connection;  // one open HTTP connection, private to ServicesServer.cpp
     void Opened(Connection* c);
@@ -70,7 +69,6 @@ private:
     MHD_Daemon* http_ = nullptr;
     std::thread sweeper_;
     std::atomic<bool> stop_{false};
-    std::atomic<uint64_t> cut_{0};
     std::mutex connectionsMutex_;
     std::set<Connection*> connections_;
     int httpPort_ = 0;

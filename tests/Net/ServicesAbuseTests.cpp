@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "Net/OnlineServices.h"
+#include "Support/RelayMember.h"
 #include "Support/ServicesProcess.h"
 
 using namespace Tessaron::Net;
+using Tessaron::Testing::RelayMember;
 using Tessaron::Testing::ServicesProcess;
 using nlohmann::json;
 
@@ -172,6 +174,9 @@ TEST(ServicesAbuseTest, APlayerSitsInOneRoomAndTheOwnerRemovesASquatterForARealC
 
     const auto squatted = squatter.JoinRoom(room.id, "SQUAT");
     const auto squatSeat = squatter.JoinAllocation(squatted.data.at("relay"));
+    RelayMember hostLink, squatLink, realLink;
+    ASSERT_TRUE(hostLink.Bind(server.RelayPort(), allocation.connectionData, allocation.key));
+    ASSERT_TRUE(squatLink.Bind(server.RelayPort(), squatSeat.connectionData, squatSeat.key));
     auto message = [](const std::function<void()>& call) {
         try {
             call();
@@ -190,6 +195,13 @@ TEST(ServicesAbuseTest, APlayerSitsInOneRoomAndTheOwnerRemovesASquatterForARealC
     EXPECT_NE(seat.connectionData, squatSeat.connectionData) << "the seat is issued anew";
     EXPECT_EQ(message([&] { squatter.JoinAllocation(code); }), "the allocation already has its peer");
     EXPECT_EQ(message([&] { squatter.JoinRoom(second.id, "SQUAT"); }), "") << "out of the first room, it may join another";
+
+    // On the relay the challenger takes the seat, and the squatter's old binding carries nothing.
+    ASSERT_TRUE(realLink.Bind(server.RelayPort(), seat.connectionData, seat.key));
+    squatLink.SendSealed(server.RelayPort(), {6, 6});
+    EXPECT_FALSE(hostLink.Receive(300));
+    realLink.SendSealed(server.RelayPort(), {7});
+    EXPECT_EQ(hostLink.ReceiveOpened(1000), (std::vector<uint8_t>{7}));
 }
 
 TEST(ServicesAbuseTest, ARoomQueryIsBoundedWhateverTheRoomsHoldAndShownTextsHideNothing) {
