@@ -362,7 +362,7 @@ Response ServicesApi::Dispatch(const Request& request) {
         const std::string profile = StringField(body, "profile", MaxProfile, false);
         if (!profile.empty() && !IsIdText(profile, MaxProfile)) return Error(400, "a profile is letters, digits, - and _");
         const ServicesLimits& limits = config_.limits;
-        if (playersByAddress_[request.address] >= limits.playersPerAddress)
+        if (auto it = playersByAddress_.find(request.address); it != playersByAddress_.end() && it->second >= limits.playersPerAddress)
             return Error(429, "too many players signed in from this address");
         if (store_->PlayerCount() >= config_.maxPlayers) return Error(503, "the server is full");
         if (!Take(signIns_, request.address, limits.signInsPerMinute, limits.signInsPerMinute / 60.0, clock_()))
