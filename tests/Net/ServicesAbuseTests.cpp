@@ -108,8 +108,12 @@ TEST(ServicesAbuseTest, ASignInFloodLocksOutOnlyItsOwnAddressAndOnlyUntilItsPlay
     }
     EXPECT_EQ(flood.size(), 5u);
     EXPECT_EQ(refused, 35);
-    // The flood's first player opens a room, which goes with it.
+    // The flood's first player opens a room, and its second a relay allocation: both go with them.
     ASSERT_EQ(Call("127.0.0.2", port, "POST", "/v1/rooms", flood[0], R"({"name":"FLOOD"})").status, 201);
+    const Answer allocation = Call("127.0.0.2", port, "POST", "/v1/relay/allocations", flood[1]);
+    ASSERT_EQ(allocation.status, 201);
+    const Answer code = Call("127.0.0.2", port, "POST", "/v1/relay/allocations/" + allocation.body.value("allocationId", "") + "/joincode", flood[1]);
+    ASSERT_EQ(code.status, 200);
 
     const std::string other = SignIn("127.0.0.3", port);
     EXPECT_FALSE(other.empty()) << "another machine signs in at once";
@@ -122,6 +126,22 @@ TEST(ServicesAbuseTest, ASignInFloodLocksOutOnlyItsOwnAddressAndOnlyUntilItsPlay
         return list.status == 200 && list.body["results"].is_array() && list.body["results"].empty();
     }, 6.0));
     EXPECT_EQ(Call("127.0.0.2", port, "POST", "/v1/rooms/query", flood[0]).status, 401);
+    EXPECT_EQ(Call("127.0.0.4", port, "POST", "/v1/relay/join", watcher, json{{"joinCode", code.body.value("joinCode", "")}}.dump()).status, 404);
+}
+
+// A duel makes no calls to the services: a player whose relay link is up stays signed in.
+TEST(ServicesAbuseTest, ALiveRelayLinkKeepsItsPlayerSignedIn) {
+    ServicesProcess server({"--player-idle", "1"});
+    ASSERT_TRUE(server.Running());
+    OnlineServices host(ServicesAddress{"127.0.0.1", server.HttpPort()});
+    host.SignInAnonymously("host");
+    const auto allocation = host.CreateAllocation();
+    RelayMember link;
+    for (int i = 0; i < 10; ++i) {  // keep-alive binds for 3 s, three times the idle time
+        ASSERT_TRUE(link.Bind(server.RelayPort(), allocation.connectionData, allocation.key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_NO_THROW(host.GetJoinCode(allocation.allocationId));
 }
 
 TEST(ServicesAbuseTest, SignInsAndRoomCreationsAreRateLimitedPerAddress) {
