@@ -4,12 +4,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -18,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "Net/Transport/RelayWire.h"
 #include "ServicesApi.h"
 
 namespace Tessaron::Services {
@@ -27,9 +26,11 @@ namespace {
 constexpr uint8_t BindMagic[4] = {'T', 'Q', 'R', 'B'};
 constexpr uint8_t AckMagic[4] = {'T', 'Q', 'R', 'A'};
 constexpr uint8_t BindVersion = 2;
-constexpr size_t CounterSize = 8, TagSize = 16, TrailerSize = CounterSize + TagSize;
-constexpr size_t BindSize = 21 + TrailerSize;
-constexpr uint8_t Up = 'U', Down = 'D';
+// The wire format is the game link's own (one implementation for both ends).
+namespace Wire = Net::RelayWire;
+constexpr size_t TrailerSize = Wire::TrailerSize;
+constexpr size_t BindSize = Wire::BindSize;
+constexpr uint8_t Up = Wire::Up, Down = Wire::Down;
 
 using Address = uint64_t;  // IPv4 address and port in one number
 
@@ -49,72 +50,11 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-uint64_t WallMicros() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
-
-void ComputeTag(const Bytes16& key, uint8_t direction, const Bytes16& connection, const uint8_t* counter, const uint8_t* d,
-                size_t n, uint8_t* out) {
-    crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, key.data(), key.size());
-    crypto_auth_hmacsha256_update(&state, &direction, 1);
-    crypto_auth_hmacsha256_update(&state, connection.data(), connection.size());
-    crypto_auth_hmacsha256_update(&state, counter, CounterSize);
-    crypto_auth_hmacsha256_update(&state, d, n);
-    uint8_t full[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_final(&state, full);
-    std::memcpy(out, full, TagSize);
-}
-
-// The counter of a datagram of n bytes whose trailer holds a good tag; none when it does not.
-std::optional<uint64_t> Verify(const Bytes16& key, uint8_t direction, const Bytes16& connection, const uint8_t* d, size_t n) {
-    if (n < TrailerSize) return std::nullopt;
-    const size_t body = n - TrailerSize;
-    uint8_t expected[TagSize];
-    ComputeTag(key, direction, connection, d + body, d, body, expected);
-    if (sodium_memcmp(expected, d + body + CounterSize, TagSize) != 0) return std::nullopt;
-    uint64_t counter = 0;
-    for (size_t b = 0; b < CounterSize; ++b) counter |= uint64_t{d[body + b]} << (8 * b);
-    return counter;
-}
-
-// Appends the trailer to the first n bytes of out (which has room for it).
-size_t Seal(const Bytes16& key, uint8_t direction, const Bytes16& connection, uint64_t counter, uint8_t* out, size_t n) {
-    for (size_t b = 0; b < CounterSize; ++b) out[n + b] = static_cast<uint8_t>(counter >> (8 * b));
-    ComputeTag(key, direction, connection, out + n, out, n, out + n + CounterSize);
-    return n + TrailerSize;
-}
-
-// Counters seen lately: a newer one moves the window, one seen or older than the window is
-// refused. Wide enough for what the test impairment's jitter reorders.
-class ReplayWindow {
-public:
-    bool Accept(uint64_t n) {
-        if (n > top_) {
-            const uint64_t shift = n - top_;
-            seen_ = shift >= Width ? std::bitset<Width>() : seen_ << shift;
-            seen_.set(0);
-            top_ = n;
-            return true;
-        }
-        const uint64_t back = top_ - n;
-        if (back >= Width || seen_.test(back)) return false;
-        seen_.set(back);
-        return true;
-    }
-
-private:
-    static constexpr size_t Width = 1024;
-    uint64_t top_ = 0;
-    std::bitset<Width> seen_;
-};
-
 struct Seat {
     std::string allocationId;
     bool isHost = false;
     Bytes16 key{};
-    ReplayWindow up;
+    Wire::ReplayWindow up;
     uint64_t down = 0;  // the relay's counter toward this member
     std::optional<Address> address;
     double lastSeen = 0;
@@ -142,7 +82,6 @@ Relay::Relay(ServicesApi& api, RelayConfig config) : api_(api), config_(std::mov
 Relay::~Relay() { Stop(); }
 
 bool Relay::Start() {
-    if (sodium_init() < 0) return false;
     socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (socket_ < 0) return false;
     sockaddr_in a{};
@@ -202,7 +141,7 @@ void Relay::Run() {
     };
     // Seals the first n bytes of out toward a seat.
     auto seal = [&](const Bytes16& connection, Seat& seat, size_t n) {
-        return Seal(seat.key, Down, connection, ++seat.down, out.data(), n);
+        return Wire::Seal(seat.key, Down, connection, ++seat.down, out.data(), n);
     };
     auto ack = [&](const sockaddr_in& to, uint8_t status, const Bytes16& connection, Seat& seat) {
         std::memcpy(out.data(), AckMagic, 4);
@@ -251,11 +190,11 @@ void Relay::Run() {
             seat.allocationId = found->allocationId;
             seat.isHost = found->isHost;
             seat.key = found->key;
-            seat.down = WallMicros();
+            seat.down = Wire::FreshCounter();
             it = seats.emplace(connection, std::move(seat)).first;
         }
         Seat& seat = it->second;
-        const auto counter = Verify(seat.key, Up, connection, d, n);
+        const auto counter = Wire::Open(seat.key, Up, connection, d, n);
         if (!counter || !seat.up.Accept(*counter)) return void(++stats_.forged);
         const std::optional<Bytes16> holder = seat.isHost ? pairs[seat.allocationId].host : pairs[seat.allocationId].peer;
         auto already = bound.find(who);
@@ -309,7 +248,7 @@ void Relay::Run() {
                 continue;
             }
             Seat& seat = seats.at(member->second);
-            const auto counter = Verify(seat.key, Up, member->second, d, n);
+            const auto counter = Wire::Open(seat.key, Up, member->second, d, n);
             if (!counter || !seat.up.Accept(*counter)) {
                 ++stats_.forged;
                 continue;
