@@ -16,7 +16,7 @@ packages=(
   libbox2d-dev
   libopenal-dev libopenal1 libopenal-data
   fonts-dejavu-core
-  libenet-dev libcpp-httplib-dev
+  libenet-dev libcpp-httplib-dev libmicrohttpd-dev libsodium-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,4 +1,7 @@
 // tessaron_services: the online services server. See README.md for how to run it.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +21,10 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: tessaron_services [--bind ADDRESS] [--http-port N] [--relay-port N] [--public-host ADDRESS]\n"
                  "                         [--room-ttl SECONDS] [--relay-idle SECONDS] [--allocation-ttl SECONDS]\n"
+                 "                         [--player-idle SECONDS] [--players-per-address N] [--sign-ins-per-minute N]\n"
+                 "                         [--rooms-per-minute N] [--query-page N] [--query-bytes N] [--wrong-join-codes N]\n"
+                 "                         [--max-connections N] [--connections-per-address N] [--connection-idle SECONDS]\n"
+                 "                         [--request-deadline SECONDS]\n"
                  "                         [--test-loss RATE] [--test-delay-ms MS] [--test-jitter-ms MS] [--test-seed N]\n"
                  "  ports of 0 take any free port; the chosen ones are printed on the first line\n"
                  "  the --test- switches make the relay lose and delay what it forwards, for tests only\n");
@@ -50,6 +57,17 @@ int main(int argc, char** argv) {
         else if (arg == "--room-ttl" && ParseNumber(value, 0.1, 86400, number)) options.roomTtlSeconds = number;
         else if (arg == "--relay-idle" && ParseNumber(value, 0.1, 86400, number)) options.relayIdleSeconds = number;
         else if (arg == "--allocation-ttl" && ParseNumber(value, 0.1, 86400, number)) options.allocationTtlSeconds = number;
+        else if (arg == "--player-idle" && ParseNumber(value, 0.1, 86400 * 30, number)) options.limits.playerIdleSeconds = number;
+        else if (arg == "--players-per-address" && ParseNumber(value, 1, 1e6, number)) options.limits.playersPerAddress = static_cast<int>(number);
+        else if (arg == "--sign-ins-per-minute" && ParseNumber(value, 1, 1e6, number)) options.limits.signInsPerMinute = number;
+        else if (arg == "--rooms-per-minute" && ParseNumber(value, 1, 1e6, number)) options.limits.roomsPerMinute = number;
+        else if (arg == "--query-page" && ParseNumber(value, 1, 100, number)) options.limits.queryPage = static_cast<int>(number);
+        else if (arg == "--query-bytes" && ParseNumber(value, 4096, 1 << 20, number)) options.limits.queryBytes = static_cast<size_t>(number);
+        else if (arg == "--wrong-join-codes" && ParseNumber(value, 1, 1e6, number)) options.limits.wrongJoinCodes = static_cast<int>(number);
+        else if (arg == "--max-connections" && ParseNumber(value, 1, 1e6, number)) options.http.maxConnections = static_cast<int>(number);
+        else if (arg == "--connections-per-address" && ParseNumber(value, 1, 1e6, number)) options.http.connectionsPerAddress = static_cast<int>(number);
+        else if (arg == "--connection-idle" && ParseNumber(value, 1, 3600, number)) options.http.idleSeconds = static_cast<int>(number);
+        else if (arg == "--request-deadline" && ParseNumber(value, 0.1, 3600, number)) options.http.requestDeadlineSeconds = number;
         else if (arg == "--test-loss" && ParseNumber(value, 0, 1, number)) options.relayImpairment.loss = number;
         else if (arg == "--test-delay-ms" && ParseNumber(value, 0, 10000, number)) options.relayImpairment.delayMs = number;
         else if (arg == "--test-jitter-ms" && ParseNumber(value, 0, 10000, number)) options.relayImpairment.jitterMs = number;
@@ -60,6 +78,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Every connection is a descriptor: the limit on connections must fit under the process's.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+        const auto room = static_cast<long long>(files.rlim_cur) - 64;
+        if (room < options.http.maxConnections) {
+            options.http.maxConnections = static_cast<int>(std::max(16LL, room));
+            std::fprintf(stderr, "tessaron_services: at most %d connections (the descriptor limit is %llu)\n",
+                         options.http.maxConnections, static_cast<unsigned long long>(files.rlim_cur));
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     Tessaron::Services::ServicesServer server(options);

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "Net/Transport/RelayWire.h"
 #include "ServicesApi.h"
 
 namespace Tessaron::Services {
@@ -24,8 +25,12 @@ namespace {
 
 constexpr uint8_t BindMagic[4] = {'T', 'Q', 'R', 'B'};
 constexpr uint8_t AckMagic[4] = {'T', 'Q', 'R', 'A'};
-constexpr size_t BindSize = 37;
-constexpr size_t AckSize = 21;
+constexpr uint8_t BindVersion = 2;
+// The wire format is the game link's own (one implementation for both ends).
+namespace Wire = Net::RelayWire;
+constexpr size_t TrailerSize = Wire::TrailerSize;
+constexpr size_t BindSize = Wire::BindSize;
+constexpr uint8_t Up = Wire::Up, Down = Wire::Down;
 
 using Address = uint64_t;  // IPv4 address and port in one number
 
@@ -45,14 +50,18 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Binding {
+struct Seat {
     std::string allocationId;
     bool isHost = false;
+    Bytes16 key{};
+    Wire::ReplayWindow up;
+    uint64_t down = 0;  // the relay's counter toward this member
+    std::optional<Address> address;
     double lastSeen = 0;
 };
 
 struct Pair {
-    std::optional<Address> host, peer;
+    std::optional<Bytes16> host, peer;  // the connection data of the seat bound in each role
 };
 
 // A datagram the test impairment holds back until its time.
@@ -64,7 +73,7 @@ struct Held {
     bool operator>(const Held& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
 
-bool IsBind(const uint8_t* d, size_t n) { return n == BindSize && std::memcmp(d, BindMagic, 4) == 0 && d[4] == 1; }
+bool IsBind(const uint8_t* d, size_t n) { return n == BindSize && std::memcmp(d, BindMagic, 4) == 0 && d[4] == BindVersion; }
 
 }  // namespace
 
@@ -104,10 +113,12 @@ void Relay::Stop() {
 }
 
 void Relay::Run() {
-    std::map<Address, Binding> bindings;
+    std::map<Bytes16, Seat> seats;  // by connection data
+    std::map<Address, Bytes16> bound;
     std::map<std::string, Pair> pairs;
     std::vector<uint8_t> buffer(MaxDatagram + 1);
-    double lastSweep = Now();
+    std::vector<uint8_t> out(MaxDatagram + TrailerSize);
+    double lastSweep = Now(), lastLive = Now();
     const RelayImpairment impair = config_.impairment;
     std::mt19937 random(impair.seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -128,27 +139,80 @@ void Relay::Run() {
         const double delay = std::max(0.0, impair.delayMs + offset) / 1000.0;
         held.push(Held{now + delay, heldOrder++, to, std::vector<uint8_t>(d, d + n)});
     };
-
-    auto ack = [&](const sockaddr_in& to, uint8_t status, const uint8_t* connection) {
-        uint8_t out[AckSize];
-        std::memcpy(out, AckMagic, 4);
-        out[4] = status;
-        std::memcpy(out + 5, connection, 16);
-        ::sendto(socket_, out, sizeof out, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    // Seals the first n bytes of out toward a seat.
+    auto seal = [&](const Bytes16& connection, Seat& seat, size_t n) {
+        return Wire::Seal(seat.key, Down, connection, ++seat.down, out.data(), n);
     };
-    auto unbind = [&](Address who) {
-        auto it = bindings.find(who);
-        if (it == bindings.end()) return;
-        const Binding b = it->second;
-        bindings.erase(it);
-        Pair& pair = pairs[b.allocationId];
-        (b.isHost ? pair.host : pair.peer).reset();
-        if (b.isHost) {
-            // The host's link is gone: nobody can reach this allocation any more.
-            if (pair.peer) bindings.erase(*pair.peer);
-            pairs.erase(b.allocationId);
-            api_.HostLinkLost(b.allocationId);
+    auto ack = [&](const sockaddr_in& to, uint8_t status, const Bytes16& connection, Seat& seat) {
+        std::memcpy(out.data(), AckMagic, 4);
+        out[4] = status;
+        std::memcpy(out.data() + 5, connection.data(), 16);
+        const size_t n = seal(connection, seat, 21);
+        ::sendto(socket_, out.data(), n, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    };
+    // By value: the callers often name a seat by the very entry that this clears.
+    auto release = [&](const Bytes16 connection) {
+        auto it = seats.find(connection);
+        if (it == seats.end() || !it->second.address) return;
+        bound.erase(*it->second.address);
+        it->second.address.reset();
+        auto pit = pairs.find(it->second.allocationId);
+        if (pit != pairs.end()) {
+            std::optional<Bytes16>& role = it->second.isHost ? pit->second.host : pit->second.peer;
+            if (role == connection) role.reset();
+            if (!pit->second.host && !pit->second.peer) pairs.erase(pit);
         }
+    };
+    // A seat goes for good: the services took it back, or its host's link is gone.
+    auto forget = [&](const Bytes16 connection) {
+        release(connection);
+        seats.erase(connection);
+    };
+    auto unbindIdle = [&](const Bytes16& connection) {
+        auto it = seats.find(connection);
+        if (it == seats.end()) return;
+        const std::string allocation = it->second.allocationId;
+        if (!it->second.isHost) return release(connection);
+        // The host's link is gone: nobody can reach this allocation any more.
+        if (auto pit = pairs.find(allocation); pit != pairs.end() && pit->second.peer) forget(*pit->second.peer);
+        forget(connection);
+        pairs.erase(allocation);
+        api_.HostLinkLost(allocation);
+    };
+    auto onBind = [&](const sockaddr_in& from, Address who, const uint8_t* d, size_t n, double now) {
+        Bytes16 connection;
+        std::memcpy(connection.data(), d + 5, 16);
+        auto it = seats.find(connection);
+        if (it == seats.end()) {
+            const auto found = api_.FindSeat(connection);
+            if (!found) return void(++stats_.refused);
+            Seat seat;
+            seat.allocationId = found->allocationId;
+            seat.isHost = found->isHost;
+            seat.key = found->key;
+            seat.down = Wire::FreshCounter();
+            it = seats.emplace(connection, std::move(seat)).first;
+        }
+        Seat& seat = it->second;
+        const auto counter = Wire::Open(seat.key, Up, connection, d, n);
+        if (!counter || !seat.up.Accept(*counter)) return void(++stats_.forged);
+        const std::optional<Bytes16> holder = seat.isHost ? pairs[seat.allocationId].host : pairs[seat.allocationId].peer;
+        auto already = bound.find(who);
+        if ((seat.address && *seat.address != who) || (already != bound.end() && already->second != connection)) {
+            // The seat is held from another address, or this address holds another seat.
+            ++stats_.refused;
+            return ack(from, 1, connection, seat);
+        }
+        // The services issued this seat anew (its last holder was removed): the old one lapses.
+        if (holder && *holder != connection) forget(*holder);
+        seat.address = who;
+        seat.lastSeen = now;
+        bound[who] = connection;
+        Pair& pair = pairs[seat.allocationId];
+        (seat.isHost ? pair.host : pair.peer) = connection;
+        api_.SeatBound(connection);
+        ++stats_.binds;
+        ack(from, 0, connection, seat);
     };
 
     while (!stop_) {
@@ -174,56 +238,48 @@ void Relay::Run() {
             }
             const Address who = KeyOf(from);
             const uint8_t* d = buffer.data();
-            auto bound = bindings.find(who);
             if (IsBind(d, n)) {
-                Bytes16 connection, key;
-                std::memcpy(connection.data(), d + 5, 16);
-                std::memcpy(key.data(), d + 21, 16);
-                const auto auth = api_.AuthorizeBind(connection, key);
-                if (!auth) {
-                    ++stats_.refused;
-                    ack(from, 1, connection.data());
-                    continue;
-                }
-                Pair& pair = pairs[auth->allocationId];
-                std::optional<Address>& seat = auth->isHost ? pair.host : pair.peer;
-                if (seat && *seat != who) {
-                    // The seat is held from another address; a stolen key cannot take it.
-                    ++stats_.refused;
-                    ack(from, 1, connection.data());
-                    continue;
-                }
-                if (bound != bindings.end() && (bound->second.allocationId != auth->allocationId || bound->second.isHost != auth->isHost)) {
-                    ++stats_.refused;
-                    ack(from, 1, connection.data());
-                    continue;
-                }
-                seat = who;
-                bindings[who] = Binding{auth->allocationId, auth->isHost, now};
-                ++stats_.binds;
-                ack(from, 0, connection.data());
+                onBind(from, who, d, n, now);
                 continue;
             }
-            if (bound == bindings.end()) {
+            auto member = bound.find(who);
+            if (member == bound.end() || n <= TrailerSize) {
                 ++stats_.dropped;
                 continue;
             }
-            bound->second.lastSeen = now;
-            auto pit = pairs.find(bound->second.allocationId);
-            if (pit == pairs.end()) continue;
-            const std::optional<Address>& other = bound->second.isHost ? pit->second.peer : pit->second.host;
-            if (!other) {
+            Seat& seat = seats.at(member->second);
+            const auto counter = Wire::Open(seat.key, Up, member->second, d, n);
+            if (!counter || !seat.up.Accept(*counter)) {
+                ++stats_.forged;
+                continue;
+            }
+            seat.lastSeen = now;
+            auto pit = pairs.find(seat.allocationId);
+            const std::optional<Bytes16> other = pit == pairs.end() ? std::nullopt : seat.isHost ? pit->second.peer : pit->second.host;
+            auto oit = other ? seats.find(*other) : seats.end();
+            if (oit == seats.end() || !oit->second.address) {
                 ++stats_.dropped;
                 continue;
             }
-            forward(*other, d, n, now);
+            const size_t body = n - TrailerSize;
+            std::memcpy(out.data(), d, body);
+            forward(*oit->second.address, out.data(), seal(*other, oit->second, body), now);
         }
         if (now - lastSweep > 0.25) {
             lastSweep = now;
-            std::vector<Address> idle;
-            for (const auto& [who, b] : bindings)
-                if (now - b.lastSeen > config_.idleSeconds) idle.push_back(who);
-            for (Address who : idle) unbind(who);
+            std::vector<Bytes16> idle;
+            for (const auto& [connection, seat] : seats)
+                if (seat.address && now - seat.lastSeen > config_.idleSeconds) idle.push_back(connection);
+            for (const Bytes16& c : idle) unbindIdle(c);
+        }
+        if (now - lastLive > 1.0 || (now - lastLive > 0.25 && seats.size() < 64)) {
+            // Bound members keep their players signed in; seats taken back are dropped.
+            lastLive = now;
+            std::vector<std::pair<Bytes16, bool>> issued;
+            for (const auto& [connection, seat] : seats) issued.emplace_back(connection, seat.address.has_value());
+            const std::vector<bool> live = api_.SeatsLive(issued);
+            for (size_t i = 0; i < issued.size(); ++i)
+                if (!live[i]) forget(issued[i].first);
         }
     }
 }

@@ -18,6 +18,7 @@ constexpr size_t MaxName = 64;
 constexpr size_t MaxKey = 32;
 constexpr size_t MaxValue = 256;
 constexpr size_t MaxDataEntries = 16;
+constexpr size_t MaxDataBytes = 1024;  // keys and values of one room's or one player's data together
 constexpr size_t MaxProfile = 32;
 constexpr int MaxQueryCount = 100;
 constexpr int MaxRoomCapacity = 8;
@@ -63,6 +64,33 @@ json ParseObject(const std::string& body) {
     return parsed;
 }
 
+// The code point of the UTF-8 sequence at i (the parser has already checked the encoding),
+// moving i past it.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+    ++i;
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return cp;
+}
+
+// Control characters and the invisible ones that change how the text around them shows:
+// direction marks, embeddings, overrides and isolates, zero-width characters, line and
+// paragraph separators, the byte-order mark.
+bool IsHiddenOrControl(uint32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xAD || cp == 0x61C || cp == 0x180E ||
+           (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+           cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+// A text shown to other players: refused whole when it hides anything.
+void CheckShownText(const std::string& s, const char* what) {
+    for (size_t i = 0; i < s.size();)
+        if (IsHiddenOrControl(NextCodePoint(s, i)))
+            throw Failure{400, std::string(what) + " holds a control or invisible character"};
+}
+
 std::string StringField(const json& o, const char* key, size_t maxLength, bool required) {
     auto it = o.find(key);
     if (it == o.end()) {
@@ -97,11 +125,16 @@ DataMap ParseData(const json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end()) return out;
     if (!it->is_object() || it->size() > MaxDataEntries) throw Failure{400, std::string(key) + " is not a small object"};
+    size_t bytes = 0;
     for (auto& [k, v] : it->items()) {
         if (k.empty() || k.size() > MaxKey) throw Failure{400, "a data key is empty or too long"};
+        CheckShownText(k, "a data key");
         if (!v.is_object()) throw Failure{400, "a data entry is not an object"};
         DataValue dv;
         dv.value = StringField(v, "value", MaxValue, true);
+        CheckShownText(dv.value, "a data value");
+        bytes += k.size() + dv.value.size();
+        if (bytes > MaxDataBytes) throw Failure{400, std::string(key) + " is too large"};
         const std::string vis = StringField(v, "visibility", 16, false);
         if (vis == "member") dv.memberOnly = true;
         else if (!vis.empty() && vis != "public") throw Failure{400, "visibility is public or member"};
@@ -144,8 +177,9 @@ json RoomJson(const RoomRecord& room, const std::string& viewer) {
 
 std::string HexOf(const Bytes16& b) { return Secrets::Hex(b.data(), b.size()); }
 
+// Every datagram through the relay carries a tag under its seat's key (see Relay.h).
 json Endpoints(const ServicesConfig& c) {
-    return json::array({json{{"connectionType", "udp"}, {"host", c.relayHost}, {"port", c.relayPort}, {"secure", false}}});
+    return json::array({json{{"connectionType", "udp"}, {"host", c.relayHost}, {"port", c.relayPort}, {"secure", true}}});
 }
 
 bool Compare(int lhs, const std::string& op, int rhs) {
@@ -170,7 +204,7 @@ void ServicesApi::SetRelayPort(int port) {
 
 size_t ServicesApi::RoomCount() {
     std::lock_guard lock(mutex_);
-    return store_->Rooms().size();
+    return store_->RoomCount();
 }
 
 size_t ServicesApi::PlayerCount() {
@@ -199,42 +233,122 @@ void ServicesApi::Sweep() {
 void ServicesApi::SweepLocked(Clock now) {
     if (lastSweep_ >= 0 && now - lastSweep_ < 0.05) return;
     lastSweep_ = now;
+    std::vector<std::string> silent;
     for (RoomRecord* room : store_->Rooms())
-        if (now - room->lastHeartbeat > config_.roomTtlSeconds) EraseRoomLocked(room->id);
+        if (now - room->lastHeartbeat > config_.roomTtlSeconds) silent.push_back(room->id);
+    for (const auto& id : silent) EraseRoomLocked(id);
     std::vector<std::string> stale;
     for (AllocationRecord* a : store_->Allocations())
         if (!a->hostBound && now - a->created > config_.allocationTtlSeconds) stale.push_back(a->id);
-    for (const auto& id : stale) {
-        for (RoomRecord* room : store_->Rooms())
-            if (room->allocationId == id) EraseRoomLocked(room->id);
-        store_->EraseAllocation(id);
+    for (const auto& id : stale) EraseAllocationLocked(id);
+    std::vector<std::string> idle;
+    for (PlayerRecord* p : store_->Players())
+        if (now - p->lastSeen > config_.limits.playerIdleSeconds) idle.push_back(p->id);
+    for (const auto& id : idle) ErasePlayerLocked(id);
+    // A bucket that has filled up again says nothing any more.
+    for (auto* buckets : {&signIns_, &roomCreations_, &wrongCodes_})
+        std::erase_if(*buckets, [&](const auto& entry) { return now - entry.second.last > 3600.0; });
+}
+
+ServicesApi::Bucket& ServicesApi::Refilled(std::map<std::string, Bucket>& buckets, const std::string& address, double capacity,
+                                           double perSecond, Clock now) {
+    Bucket& b = buckets.try_emplace(address, Bucket{capacity, now}).first->second;
+    b.tokens = std::min(capacity, b.tokens + (now - b.last) * perSecond);
+    b.last = now;
+    return b;
+}
+
+bool ServicesApi::Take(std::map<std::string, Bucket>& buckets, const std::string& address, double capacity, double perSecond,
+                       Clock now) {
+    Bucket& b = Refilled(buckets, address, capacity, perSecond, now);
+    if (b.tokens < 1.0) return false;
+    b.tokens -= 1.0;
+    return true;
+}
+
+void ServicesApi::EraseRoomLocked(const std::string& id) {
+    RoomRecord* room = store_->FindRoom(id);
+    if (!room) return;
+    for (const RoomPlayer& member : room->players)
+        if (PlayerRecord* p = store_->FindPlayer(member.id); p && p->roomId == id) p->roomId.clear();
+    store_->EraseRoom(id);
+}
+
+// A member leaves (or is removed): it gives up the relay seat it took for the room's link,
+// which is issued anew, so a waiting challenger can take it and the old one's binding lapses.
+void ServicesApi::LeaveRoomLocked(RoomRecord& room, const std::string& playerId) {
+    std::erase_if(room.players, [&](const RoomPlayer& p) { return p.id == playerId; });
+    if (PlayerRecord* p = store_->FindPlayer(playerId); p && p->roomId == room.id) p->roomId.clear();
+    AllocationRecord* a = room.allocationId.empty() ? nullptr : store_->FindAllocation(room.allocationId);
+    if (a && a->peer.playerId == playerId) {
+        AllocationRecord copy = *a;
+        copy.peer = RelayMember{Secrets::Random16(), Secrets::Random16(), ""};
+        store_->PutAllocation(copy);
     }
 }
 
-void ServicesApi::EraseRoomLocked(const std::string& id) { store_->EraseRoom(id); }
+void ServicesApi::EraseAllocationLocked(const std::string& id) {
+    std::vector<std::string> named;
+    for (RoomRecord* room : store_->Rooms())
+        if (room->allocationId == id) named.push_back(room->id);
+    for (const auto& room : named) EraseRoomLocked(room);
+    store_->EraseAllocation(id);
+}
 
-std::optional<RelayBinding> ServicesApi::AuthorizeBind(const Bytes16& connectionData, const Bytes16& key) {
+// An expired player: its room goes (or it leaves the one it joined), and so do its
+// allocations and the seat it held in another's.
+void ServicesApi::ErasePlayerLocked(const std::string& id) {
+    PlayerRecord* p = store_->FindPlayer(id);
+    if (!p) return;
+    if (RoomRecord* room = p->roomId.empty() ? nullptr : store_->FindRoom(p->roomId)) {
+        if (room->ownerId == id) EraseRoomLocked(room->id);
+        else LeaveRoomLocked(*room, id);
+    }
+    std::vector<std::string> owned;
+    for (AllocationRecord* a : store_->Allocations()) {
+        if (a->ownerId == id) owned.push_back(a->id);
+        else if (a->peer.playerId == id) a->peer.playerId.clear();
+    }
+    for (const auto& a : owned) EraseAllocationLocked(a);
+    p = store_->FindPlayer(id);
+    if (auto it = playersByAddress_.find(p->address); it != playersByAddress_.end() && --it->second <= 0)
+        playersByAddress_.erase(it);
+    store_->ErasePlayer(id);
+}
+
+std::optional<RelayBinding> ServicesApi::FindSeat(const Bytes16& connectionData) {
     std::lock_guard lock(mutex_);
     AllocationRecord* a = store_->FindAllocationByConnection(connectionData);
     if (!a) return std::nullopt;
-    const std::string k(reinterpret_cast<const char*>(key.data()), key.size());
-    auto matches = [&](const RelayMember& m) {
-        return !m.playerId.empty() && m.connectionData == connectionData &&
-               Secrets::ConstantTimeEqual(std::string(reinterpret_cast<const char*>(m.key.data()), m.key.size()), k);
-    };
-    if (matches(a->host)) {
-        a->hostBound = true;
-        return RelayBinding{a->id, true};
-    }
-    if (matches(a->peer)) return RelayBinding{a->id, false};
+    for (const RelayMember* m : {&a->host, &a->peer})
+        if (!m->playerId.empty() && m->connectionData == connectionData) return RelayBinding{a->id, m == &a->host, m->key};
     return std::nullopt;
+}
+
+void ServicesApi::SeatBound(const Bytes16& connectionData) {
+    std::lock_guard lock(mutex_);
+    AllocationRecord* a = store_->FindAllocationByConnection(connectionData);
+    if (a && a->host.connectionData == connectionData) a->hostBound = true;
+}
+
+std::vector<bool> ServicesApi::SeatsLive(const std::vector<std::pair<Bytes16, bool>>& seats) {
+    std::lock_guard lock(mutex_);
+    const Clock now = clock_();
+    std::vector<bool> live;
+    live.reserve(seats.size());
+    for (const auto& [c, bound] : seats) {
+        AllocationRecord* a = store_->FindAllocationByConnection(c);
+        const RelayMember* m = !a ? nullptr : a->host.connectionData == c ? &a->host : a->peer.connectionData == c ? &a->peer : nullptr;
+        PlayerRecord* p = m && !m->playerId.empty() ? store_->FindPlayer(m->playerId) : nullptr;
+        if (p && bound) p->lastSeen = now;
+        live.push_back(p != nullptr);
+    }
+    return live;
 }
 
 void ServicesApi::HostLinkLost(const std::string& allocationId) {
     std::lock_guard lock(mutex_);
-    for (RoomRecord* room : store_->Rooms())
-        if (room->allocationId == allocationId) EraseRoomLocked(room->id);
-    store_->EraseAllocation(allocationId);
+    EraseAllocationLocked(allocationId);
 }
 
 Response ServicesApi::Dispatch(const Request& request) {
@@ -247,11 +361,19 @@ Response ServicesApi::Dispatch(const Request& request) {
         const json body = ParseObject(request.body);
         const std::string profile = StringField(body, "profile", MaxProfile, false);
         if (!profile.empty() && !IsIdText(profile, MaxProfile)) return Error(400, "a profile is letters, digits, - and _");
+        const ServicesLimits& limits = config_.limits;
+        if (auto it = playersByAddress_.find(request.address); it != playersByAddress_.end() && it->second >= limits.playersPerAddress)
+            return Error(429, "too many players signed in from this address");
         if (store_->PlayerCount() >= config_.maxPlayers) return Error(503, "the server is full");
+        if (!Take(signIns_, request.address, limits.signInsPerMinute, limits.signInsPerMinute / 60.0, clock_()))
+            return Error(429, "too many sign-ins from this address; try again shortly");
         PlayerRecord p;
         p.id = Secrets::RandomHex(8);
         p.profile = profile;
         p.token = Secrets::RandomHex(24);
+        p.address = request.address;
+        p.lastSeen = clock_();
+        ++playersByAddress_[request.address];
         store_->PutPlayer(p);
         return Ok(json{{"playerId", p.id}, {"idToken", p.token}});
     }
@@ -261,6 +383,9 @@ Response ServicesApi::Dispatch(const Request& request) {
     if (!player) return Error(401, "sign in first");
     const std::string me = player->id;
     const Clock now = clock_();
+    player->lastSeen = now;
+    const ServicesLimits& limits = config_.limits;
+    RoomRecord* const current = player->roomId.empty() ? nullptr : store_->FindRoom(player->roomId);
 
     if (parts[1] == "rooms") {
         if (parts.size() == 2) {
@@ -268,6 +393,7 @@ Response ServicesApi::Dispatch(const Request& request) {
             const json body = ParseObject(request.body);
             RoomRecord room;
             room.name = StringField(body, "name", MaxName, true);
+            CheckShownText(room.name, "name");
             room.maxPlayers = IntField(body, "maxPlayers", 1, MaxRoomCapacity, 2);
             room.isPrivate = BoolField(body, "isPrivate");
             room.isLocked = BoolField(body, "isLocked");
@@ -277,10 +403,10 @@ Response ServicesApi::Dispatch(const Request& request) {
                 if (!pit->is_object()) return Error(400, "player is not an object");
                 self.data = ParseData(*pit, "data");
             }
-            if (store_->Rooms().size() >= config_.maxRooms) return Error(503, "too many rooms");
-            int owned = 0;
-            for (RoomRecord* r : store_->Rooms()) owned += r->ownerId == me;
-            if (owned >= config_.maxRoomsPerOwner) return Error(429, "too many rooms open");
+            if (current) return Error(409, "you are already in a room");
+            if (store_->RoomCount() >= config_.maxRooms) return Error(503, "too many rooms");
+            if (!Take(roomCreations_, request.address, limits.roomsPerMinute, limits.roomsPerMinute / 60.0, now))
+                return Error(429, "too many rooms opened from this address; try again shortly");
             room.id = Secrets::RandomHex(12);
             room.ownerId = me;
             room.createdOrder = store_->NextRoomOrder();
@@ -293,12 +419,13 @@ Response ServicesApi::Dispatch(const Request& request) {
                 if (AllocationRecord* a = store_->FindAllocationByJoinCode(rit->second.value); a && a->ownerId == me)
                     room.allocationId = a->id;
             store_->PutRoom(room);
+            player->roomId = room.id;
             return Ok(RoomJson(*store_->FindRoom(room.id), me), 201);
         }
         if (parts.size() == 3 && parts[2] == "query") {
             if (method != "POST") return Error(405, "use POST");
             const json body = ParseObject(request.body);
-            const int count = IntField(body, "count", 1, MaxQueryCount, 20);
+            const int count = std::min(IntField(body, "count", 1, MaxQueryCount, 20), std::max(1, limits.queryPage));
             struct Filter {
                 std::string op;
                 int value;
@@ -325,17 +452,20 @@ Response ServicesApi::Dispatch(const Request& request) {
                     newestFirst = !BoolField(o, "asc");
                 }
             }
-            auto rooms = store_->Rooms();
-            if (newestFirst) std::reverse(rooms.begin(), rooms.end());
-            json results = json::array();
-            for (RoomRecord* r : rooms) {
-                if (static_cast<int>(results.size()) >= count) break;
-                if (r->isPrivate) continue;
-                bool pass = true;
-                for (const auto& f : filters) pass = pass && Compare(FreeSlots(*r), f.op, f.value);
-                if (pass) results.push_back(RoomJson(*r, me));
-            }
-            return Ok(json{{"results", results}});
+            // A page, and no more than the byte budget of rooms: the answer is bounded
+            // whatever the rooms hold and however many there are.
+            std::string results;
+            int listed = 0;
+            store_->VisitRooms(newestFirst, [&](RoomRecord& r) {
+                if (r.isPrivate) return true;
+                for (const auto& f : filters)
+                    if (!Compare(FreeSlots(r), f.op, f.value)) return true;
+                const std::string one = RoomJson(r, me).dump(-1, ' ', false, json::error_handler_t::replace);
+                if (results.size() + one.size() + 16 > limits.queryBytes) return false;
+                results += (listed == 0 ? "" : ",") + one;
+                return ++listed < count;
+            });
+            return Response{200, "{\"results\":[" + results + "]}"};
         }
         if (!IsIdText(parts[2], 64)) return Error(404, "no such room");
         RoomRecord* room = store_->FindRoom(std::string(parts[2]));
@@ -356,9 +486,11 @@ Response ServicesApi::Dispatch(const Request& request) {
                 self.data = ParseData(*pit, "data");
             }
             if (IsMember(*room, me)) return Ok(RoomJson(*room, me));
+            if (current) return Error(409, "you are already in a room");
             if (room->isLocked) return Error(423, "the room is locked");
             if (FreeSlots(*room) <= 0) return Error(409, "the room is full");
             room->players.push_back(self);
+            player->roomId = room->id;
             return Ok(RoomJson(*room, me));
         }
         if (parts.size() == 4 && parts[3] == "heartbeat") {
@@ -369,13 +501,15 @@ Response ServicesApi::Dispatch(const Request& request) {
         }
         if (parts.size() == 5 && parts[3] == "players") {
             if (method != "DELETE") return Error(405, "use DELETE");
-            if (parts[4] != me) return Error(403, "a player may remove only itself");
-            if (!IsMember(*room, me)) return Error(404, "not in the room");
-            if (room->ownerId == me) {
+            // A player removes itself; the owner may also remove the room's other members.
+            const std::string target(parts[4]);
+            if (target != me && room->ownerId != me) return Error(403, "a player may remove only itself");
+            if (!IsMember(*room, target)) return Error(404, "not in the room");
+            if (room->ownerId == target) {
                 EraseRoomLocked(room->id);
                 return Response{204, ""};
             }
-            std::erase_if(room->players, [&](const RoomPlayer& p) { return p.id == me; });
+            LeaveRoomLocked(*room, target);
             return Response{204, ""};
         }
         return Error(404, "no such call");
@@ -388,7 +522,7 @@ Response ServicesApi::Dispatch(const Request& request) {
             if (IntField(body, "maxConnections", 1, 1, 1) != 1) return Error(400, "one peer per allocation");
             int owned = 0;
             for (AllocationRecord* a : store_->Allocations()) owned += a->ownerId == me;
-            if (owned >= config_.maxRoomsPerOwner) return Error(429, "too many allocations");
+            if (owned >= config_.maxAllocationsPerOwner) return Error(429, "too many allocations");
             AllocationRecord a;
             a.idBytes = Secrets::Random16();
             a.id = HexOf(a.idBytes);
@@ -419,12 +553,17 @@ Response ServicesApi::Dispatch(const Request& request) {
         }
         if (parts.size() == 3 && parts[2] == "join") {
             if (method != "POST") return Error(405, "use POST");
-            if (player->failedJoinCodes >= config_.maxFailedJoinCodes) return Error(429, "too many wrong join codes");
+            // Wrong codes count against the player and against its address, so signing in
+            // again buys no more guesses.
+            const int tries = limits.wrongJoinCodes;
+            Bucket& bucket = Refilled(wrongCodes_, request.address, tries, tries / 3600.0, now);
+            if (player->failedJoinCodes >= tries || bucket.tokens < 1.0) return Error(429, "too many wrong join codes");
             const json body = ParseObject(request.body);
             const std::string code = StringField(body, "joinCode", 16, true);
             AllocationRecord* a = store_->FindAllocationByJoinCode(code);
             if (!a) {
                 ++player->failedJoinCodes;
+                bucket.tokens -= 1.0;
                 return Error(404, "no allocation has that join code");
             }
             if (a->ownerId == me) return Error(409, "the allocation's host cannot join it");

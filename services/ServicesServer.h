@@ -1,20 +1,32 @@
 #pragma once
 // The whole online services server in one object: the JSON API over HTTP, the UDP relay and
-// the sweeper that expires silent rooms. The executable runs one; benchmarks start one in
-// process.
+// the sweeper that expires silent rooms, idle players and overdue connections. The executable
+// runs one; benchmarks start one in process.
+//
+// The HTTP side is libmicrohttpd on one epoll thread: no connection holds a thread, so slow or
+// idle connections cost a socket each and nobody else's time. Connections are capped in all
+// and per address; each request (headers, body and answer together) has a deadline, after
+// which its connection is cut however busily it trickles.
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "Relay.h"
 #include "ServicesApi.h"
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
 
 namespace Tessaron::Services {
+
+struct HttpLimits {
+    int maxConnections = 10000;
+    int connectionsPerAddress = 32;
+    int idleSeconds = 5;                   // a connection that sends nothing for this long goes
+    double requestDeadlineSeconds = 10.0;  // a whole request, from its connection or the last answer
+};
 
 struct ServerOptions {
     std::string bindHost = "127.0.0.1";
@@ -25,6 +37,8 @@ struct ServerOptions {
     double relayIdleSeconds = 15.0;
     double allocationTtlSeconds = 60.0;
     RelayImpairment relayImpairment;  // tests only: loss and delay on the relay
+    ServicesLimits limits;
+    HttpLimits http;
 };
 
 class ServicesServer {
@@ -39,14 +53,24 @@ public:
     int RelayPort() const { return relay_ ? relay_->Port() : 0; }
     ServicesApi& Api() { return *api_; }
     const RelayStats& Relay() const { return relay_->Stats(); }
+    // HTTP connections open now.
+    size_t OpenConnections();
+
+    struct Connection;  // one open HTTP connection, private to ServicesServer.cpp
+    void Opened(Connection* c);
+    void Closed(Connection* c);
+    void Answered(Connection* c);
 
 private:
+    void CutOverdue();
     ServerOptions options_;
     std::unique_ptr<ServicesApi> api_;
     std::unique_ptr<class Relay> relay_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread httpThread_, sweeper_;
+    MHD_Daemon* http_ = nullptr;
+    std::thread sweeper_;
     std::atomic<bool> stop_{false};
+    std::mutex connectionsMutex_;
+    std::set<Connection*> connections_;
     int httpPort_ = 0;
 };
 

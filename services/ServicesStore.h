@@ -5,6 +5,7 @@
 // own: the API holds one lock around every use.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ struct PlayerRecord {
     std::string id;
     std::string profile;
     std::string token;  // the bearer token; never logged
+    std::string address;  // where it signed in from
+    Clock lastSeen = 0;   // its last call, or the last sign of its relay link
+    std::string roomId;   // the one room it is a member of, if any
     int failedJoinCodes = 0;
 };
 
@@ -74,6 +78,9 @@ public:
 
     virtual void PutPlayer(const PlayerRecord& p) = 0;
     virtual PlayerRecord* FindPlayerByToken(const std::string& token) = 0;
+    virtual PlayerRecord* FindPlayer(const std::string& id) = 0;
+    virtual void ErasePlayer(const std::string& id) = 0;
+    virtual std::vector<PlayerRecord*> Players() = 0;
     virtual size_t PlayerCount() const = 0;
 
     virtual void PutRoom(const RoomRecord& r) = 0;
@@ -81,6 +88,9 @@ public:
     virtual void EraseRoom(const std::string& id) = 0;
     // Every room, oldest first.
     virtual std::vector<RoomRecord*> Rooms() = 0;
+    virtual size_t RoomCount() const = 0;
+    // Visits rooms oldest first (or newest first) until the visitor returns false.
+    virtual void VisitRooms(bool newestFirst, const std::function<bool(RoomRecord&)>& visit) = 0;
     virtual uint64_t NextRoomOrder() = 0;
 
     virtual void PutAllocation(const AllocationRecord& a) = 0;
@@ -95,12 +105,17 @@ class MemoryStore final : public ServicesStore {
 public:
     void PutPlayer(const PlayerRecord& p) override;
     PlayerRecord* FindPlayerByToken(const std::string& token) override;
+    PlayerRecord* FindPlayer(const std::string& id) override;
+    void ErasePlayer(const std::string& id) override;
+    std::vector<PlayerRecord*> Players() override;
     size_t PlayerCount() const override { return players_.size(); }
 
     void PutRoom(const RoomRecord& r) override;
     RoomRecord* FindRoom(const std::string& id) override;
     void EraseRoom(const std::string& id) override;
     std::vector<RoomRecord*> Rooms() override;
+    size_t RoomCount() const override { return rooms_.size(); }
+    void VisitRooms(bool newestFirst, const std::function<bool(RoomRecord&)>& visit) override;
     uint64_t NextRoomOrder() override { return ++roomOrder_; }
 
     void PutAllocation(const AllocationRecord& a) override;
@@ -112,7 +127,9 @@ public:
 
 private:
     std::map<std::string, PlayerRecord> players_;  // by token
+    std::map<std::string, std::string> tokenById_;
     std::map<std::string, RoomRecord> rooms_;      // by id
+    std::map<uint64_t, std::string> roomByOrder_;
     std::map<std::string, AllocationRecord> allocations_;
     std::map<std::string, std::string> byJoinCode_;
     std::map<Bytes16, std::string> byConnection_;

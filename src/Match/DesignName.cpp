@@ -26,4 +26,13 @@ std::string DesignName::FromOutside(std::string_view text) {
     return name.empty() ? std::string(Fallback) : name;
 }
 
+bool DesignName::IsSavedName(std::string_view text) {
+    // Invalid UTF-8 comes through as U+FFFD, which is no name character.
+    const std::u16string units = Text::Utf8ToUtf16(text);
+    if (static_cast<int>(units.size()) > MaxSavedLength) return false;
+    for (char16_t unit : units)
+        if (unit != u'(' && unit != u')' && !IsNameCharacter(unit)) return false;
+    return true;
+}
+
 }  // namespace Tessaron::Core

@@ -42,6 +42,38 @@ bool Taken(const fs::path& path) {
     return !(st.type() == fs::file_type::not_found);
 }
 
+// What of a name goes into its file name, up to `limit` units: letters and digits, "-" and
+// "_", each space as "_".
+std::u16string FileUnits(std::string_view name, int limit) {
+    std::u16string kept;
+    for (char16_t unit : Text::Utf8ToUtf16(Text::Trim(name))) {
+        if (static_cast<int>(kept.size()) >= limit) break;
+        if (unit == u' ')
+            kept.push_back(u'_');
+        else if (unit == u'-' || unit == u'_' || Text::IsLetterOrDigit(unit))
+            kept.push_back(unit);
+    }
+    return kept;
+}
+
+// base followed by " (n)", with the end of base given up where the whole would not fit in a
+// file name: a number cut off would give every numbered name the file of base itself.
+std::string Numbered(const std::string& base, int n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    std::u16string units = Text::Utf8ToUtf16(base);
+    auto fits = [&] {
+        return static_cast<int>(FileUnits(Text::Utf16ToUtf8(units) + suffix, ShipLibrary::MaxFileNameLength + 1).size()) <=
+               ShipLibrary::MaxFileNameLength;
+    };
+    while (!units.empty() && !fits()) {
+        const char16_t last = units.back();
+        units.pop_back();
+        if (last >= 0xDC00 && last <= 0xDFFF && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
+            units.pop_back();
+    }
+    return Text::Trim(Text::Utf16ToUtf8(units)) + suffix;
+}
+
 }  // namespace
 
 fs::path ShipLibrary::DefaultFolder() { return Engine::Paths::UserDataFolder() / FolderName; }
@@ -86,14 +118,7 @@ std::vector<fs::path> ShipLibrary::ListAll(const Folder& folder) {
 }
 
 std::string ShipLibrary::FileNameFor(std::string_view name) {
-    std::u16string kept;
-    for (char16_t unit : Text::Utf8ToUtf16(Text::Trim(name))) {
-        if (static_cast<int>(kept.size()) >= MaxFileNameLength) break;
-        if (unit == u' ')
-            kept.push_back(u'_');
-        else if (unit == u'-' || unit == u'_' || Text::IsLetterOrDigit(unit))
-            kept.push_back(unit);
-    }
+    const std::u16string kept = FileUnits(name, MaxFileNameLength);
     std::string file = kept.empty() ? std::string(UnnamedFile) : Text::Utf16ToUtf8(kept);
     return file + std::string(Extension);
 }
@@ -123,7 +148,10 @@ bool ShipLibrary::TryLoad(const fs::path& path, std::unique_ptr<ShipBlueprint>& 
     if (!Engine::Files::TryReadText(path, text, error)) return false;
     // The reader refuses a design wider or taller than MaxGridSpan before anything is built.
     if (!BlueprintJson::TryFromJson(text, design)) return false;
-    design->Name = DesignName::FromOutside(design->Name);
+    // A name the game saved leads back to this very file: it stays as it was saved, so that a
+    // save or a delete after loading acts on this design. Any other came from outside.
+    if (!DesignName::IsSavedName(design->Name) || FileNameFor(design->Name) != path.filename().string())
+        design->Name = DesignName::FromOutside(design->Name);
     return true;
 }
 
@@ -139,7 +167,7 @@ std::optional<std::string> ShipLibrary::FreeName(const std::string& base, const 
     const fs::path dir = Resolve(folder);
     if (!Taken(dir / FileNameFor(base))) return base;
     for (int n = FirstNumber; n <= LastNumber; ++n) {
-        std::string candidate = base + " (" + std::to_string(n) + ")";
+        std::string candidate = Numbered(base, n);
         if (!Taken(dir / FileNameFor(candidate))) return candidate;
     }
     return std::nullopt;

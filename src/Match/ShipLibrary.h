@@ -63,8 +63,11 @@ struct ShipLibrary {
     // previous file is then untouched.
     static std::filesystem::path Save(const VoxelSystem::ShipBlueprint& design, const Folder& folder);
     // False with no design when the file is missing, unreadable or not a design document, or
-    // its design spans more than ShipBlueprint::MaxGridSpan. A loaded name came from a file:
-    // it is cleaned with DesignName::FromOutside.
+    // its design spans more than ShipBlueprint::MaxGridSpan. A name that leads back to the
+    // file it was read from (FileNameFor(name) is the file's name) and passes
+    // DesignName::IsSavedName is kept exactly as it was saved, whatever its length, so that
+    // Save and Delete by that name act on this file. Any other name is cleaned with
+    // DesignName::FromOutside.
     static bool TryLoad(const std::filesystem::path& path, std::unique_ptr<VoxelSystem::ShipBlueprint>& design);
     // Deletes the design file of that name; false when there is none or it cannot be deleted.
     static bool Delete(std::string_view name, const Folder& folder);
@@ -75,7 +78,9 @@ struct ShipLibrary {
     static std::optional<std::filesystem::path> SaveCollected(const VoxelSystem::ShipBlueprint* design,
                                                               const Folder& folder);
     // The first of base, "base (2)" ... "base (999)" with no file in the folder; none when
-    // all are taken (a taken file is never overwritten).
+    // all are taken (a taken file is never overwritten). Where a numbered name's file name
+    // would pass the 40 characters, the end of base gives way to the number, so each number
+    // has a file of its own.
     static std::optional<std::string> FreeName(const std::string& base, const Folder& folder);
 };
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Platform/Paths.h"
+#include "Match/DesignName.h"
 #include "Match/MatchAuthority.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
+#include "Match/ShipLibrary.h"
 #include "Match/ShipTemplate.h"
 #include "Support/ScratchDataFolders.h"
 #include "VoxelSystem/Armaments.h"
@@ -429,6 +432,53 @@ TEST_F(Shipyard, SurvivorsAreKeptUnderNamesOfTheirOwn) {
         EXPECT_FALSE(chooser->SaveSurvivor(0).has_value());
     }
     EXPECT_EQ(chooser->SavedShips().size(), 2u);
+}
+
+// A survivor's name runs past what a player may type. Loaded back, it is still the name of
+// its own file: a save goes back into that file and a delete removes it and nothing else,
+// not even the design that the name cut to the typing limit would stand for.
+TEST_F(Shipyard, ALongSurvivorLoadsUnderItsOwnNameAndDeletesOnlyItsOwnFile) {
+    Load();
+    match->progressionRules.roundsPerSet = 1;
+    const fs::path ships = root / "user" / "Ships";
+    auto flown = ShipPresets::Create(ShipArchetype::Dart);
+    flown->Name = "Abcdefghij Klmnopqrstu";
+    const std::string survivorName = flown->Name + " Survivor";
+    ASSERT_GT(survivorName.size(), static_cast<size_t>(DesignName::MaxLength));
+    for (const std::string& other : {flown->Name, survivorName.substr(0, DesignName::MaxLength), std::string("Wren")}) {
+        auto design = ShipPresets::Create(ShipArchetype::Lance);
+        design->Name = other;
+        ShipLibrary::Save(*design, std::nullopt);
+    }
+    auto readAll = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(ships)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+        }
+        return files;
+    };
+    const auto others = readAll();
+    ASSERT_EQ(others.size(), 3u);
+
+    chooser->SelectCustom(0, flown.get());
+    ASSERT_TRUE(chooser->Launch());
+    EndSet();
+    const auto path = chooser->SaveSurvivor(0);
+    ASSERT_TRUE(path.has_value()) << chooser->StatusMessage();
+    EXPECT_EQ(path->filename(), "Abcdefghij_Klmnopqrstu_Survivor.json");
+
+    chooser->OpenAssembly(0);
+    ASSERT_TRUE(chooser->LoadDesign(*path));
+    EXPECT_EQ(chooser->Assembly()->Blueprint().Name, survivorName);
+    EXPECT_EQ(chooser->StatusMessage(), "Loaded " + survivorName);
+    ASSERT_EQ(chooser->SaveDesign(), *path) << chooser->StatusMessage();
+    EXPECT_EQ(readAll().size(), 4u) << "saved back into its own file";
+
+    EXPECT_TRUE(chooser->DeleteDesign());
+    EXPECT_EQ(chooser->StatusMessage(), "Deleted " + survivorName);
+    EXPECT_FALSE(fs::exists(*path));
+    EXPECT_EQ(readAll(), others) << "every other design file untouched";
 }
 
 TEST_F(Shipyard, AnOnlineLaunchKeepsTheOpponentsDesignOnce) {

@@ -164,25 +164,38 @@ TEST_F(LibraryTest, LoadRefusesWhatIsNotADesignAndCleansNames) {
         EXPECT_EQ(design, nullptr);
     }
 
+    // A name that leads back to its own file is the game's: it stays as saved, whatever its
+    // length. Any other is cleaned as a name from outside.
+    const std::string longest(Core::DesignName::MaxSavedLength, 'k');
     struct Case {
-        const char* raw;
-        const char* loaded;
+        std::string raw, file, loaded;
     };
     const Case names[] = {
-        {"  <b>Raider</b>!!  ", "bRaiderb"},
-        {"***", "Visitor"},
-        {"", "Unnamed"},
-        {"An opponent with a very long name indeed", "An opponent with a very"},
-        {"Kelvo Survivor (2)", "Kelvo Survivor 2"},
+        {"  <b>Raider</b>!!  ", "named.json", "bRaiderb"},
+        {"***", "named.json", "Visitor"},
+        {"", "named.json", "Unnamed"},
+        {"An opponent with a very long name indeed", "named.json", "An opponent with a very"},
+        {"Kelvo Survivor (2)", "named.json", "Kelvo Survivor 2"},
+        {"Kelvo Survivor (2)", "Kelvo_Survivor_2.json", "Kelvo Survivor (2)"},
+        {"kelvo survivor (2)", "Kelvo_Survivor_2.json", "kelvo survivor 2"},
+        {"An opponent with a very long name indeed", "An_opponent_with_a_very_long_name_indeed.json",
+         "An opponent with a very long name indeed"},
+        {"Wren Mk.2 Survivor Survivor Survivor (12)", "Wren_Mk2_Survivor_Survivor_Survivor_12.json",
+         "Wren Mk.2 Survivor Survivor Survivor (12)"},
+        {longest, std::string(40, 'k') + ".json", longest},
+        {longest + "k", std::string(40, 'k') + ".json", std::string(Core::DesignName::MaxLength, 'k')},
+        {"Tab\tbed", "Tabbed.json", "Tabbed"},
+        {"<Raider>", "Raider.json", "Raider"},
     };
     for (const Case& c : names) {
-        SCOPED_TRACE(c.raw);
+        SCOPED_TRACE(c.raw + " in " + c.file);
         auto design = Design(c.raw);
-        Put(dir / "named.json", *design);
+        Put(dir / c.file, *design);
         std::unique_ptr<ShipBlueprint> loaded;
-        ASSERT_TRUE(ShipLibrary::TryLoad(dir / "named.json", loaded));
+        ASSERT_TRUE(ShipLibrary::TryLoad(dir / c.file, loaded));
         EXPECT_EQ(loaded->Name, c.loaded);
         EXPECT_TRUE(loaded->ContentEquals(*design));
+        fs::remove(dir / c.file);
     }
 }
 
@@ -209,6 +222,32 @@ TEST_F(LibraryTest, SurvivorNamesCountUpAndNeverReuseATakenFile) {
     EXPECT_EQ(ShipLibrary::FreeName("Kelvo Survivor", std::nullopt), std::nullopt);
     EXPECT_EQ(before.size(), 999u);
     EXPECT_EQ(ShipLibrary::FreeName("Kelvo Survivor 5", Own()), "Kelvo Survivor 5 (2)");
+}
+
+// A name whose file name is cut at 40 characters would lose its number there: the end of
+// the name gives way instead, so every number still has a file of its own.
+TEST_F(LibraryTest, NumberedNamesPastTheFileNameLimitKeepTheirNumber) {
+    const std::string base = "Abcdefghijklmnopqrstuvwx Survivor Survivor";  // 42 characters
+    auto design = Design(base);
+    ASSERT_EQ(ShipLibrary::Save(*design, std::nullopt).filename(), "Abcdefghijklmnopqrstuvwx_Survivor_Surviv.json");
+    std::vector<std::string> files;
+    for (const char* expected : {"Abcdefghijklmnopqrstuvwx Survivor Surv (2)", "Abcdefghijklmnopqrstuvwx Survivor Surv (3)"}) {
+        const auto name = ShipLibrary::FreeName(base, std::nullopt);
+        ASSERT_TRUE(name);
+        EXPECT_EQ(*name, expected);
+        design->Name = *name;
+        files.push_back(ShipLibrary::Save(*design, std::nullopt).filename().string());
+        std::unique_ptr<ShipBlueprint> loaded;
+        ASSERT_TRUE(ShipLibrary::TryLoad(Own() / files.back(), loaded));
+        EXPECT_EQ(loaded->Name, *name);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"Abcdefghijklmnopqrstuvwx_Survivor_Surv_2.json",
+                                               "Abcdefghijklmnopqrstuvwx_Survivor_Surv_3.json"}));
+    // Dropped characters count for nothing, and a space left at the cut is trimmed.
+    WriteFile(Own() / (std::string(39, 'z') + ".json"), "x");
+    EXPECT_EQ(ShipLibrary::FreeName("((" + std::string(39, 'z') + "))", std::nullopt), "((" + std::string(38, 'z') + " (2)");
+    WriteFile(Own() / (std::string(37, 'y') + "_y.json"), "x");
+    EXPECT_EQ(ShipLibrary::FreeName(std::string(37, 'y') + " y", std::nullopt), std::string(37, 'y') + " (2)");
 }
 
 TEST_F(LibraryTest, CollectedDesignsAreKeptOncePerContent) {
@@ -240,7 +279,7 @@ TEST_F(LibraryTest, CollectedDesignsAreKeptOncePerContent) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->filename(), "Raider_2.json");
     ASSERT_TRUE(ShipLibrary::TryLoad(*second, kept));
-    EXPECT_EQ(kept->Name, "Raider 2");  // "(2)" is not a name character: cleaned on the way back
+    EXPECT_EQ(kept->Name, "Raider (2)") << "loaded back under the name it was saved with";
     EXPECT_TRUE(kept->ContentEquals(*other));
     auto blank = Design("?!", {"WW", "CS", "RS"});
     auto third = ShipLibrary::SaveCollected(blank.get(), std::nullopt);

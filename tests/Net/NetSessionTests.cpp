@@ -168,9 +168,16 @@ TEST_F(NetSessionFlowTest, TheListSkipsLockedFullAndOtherVersionRoomsAndCleansHo
         for (auto& [k, v] : kv) m[k] = RoomData{v, false};
         return m;
     };
-    other.CreateRoom("LOCKED", 2, false, true, data({{"host", "LOCKED"}}), "X");
-    other.CreateRoom("FULL", 1, false, false, data({{"host", "FULL"}}), "X");
-    other.CreateRoom("OLD", 2, false, false, data({{"host", "OLD"}, {"ver", "0.0.1"}}), "X");
+    // A player is in one room at a time: each of these rooms has an owner of its own.
+    std::vector<std::unique_ptr<OnlineServices>> owners;
+    auto owner = [&]() -> OnlineServices& {
+        owners.push_back(std::make_unique<OnlineServices>(ServicesAddress{"127.0.0.1", server->HttpPort()}));
+        owners.back()->SignInAnonymously("owner");
+        return *owners.back();
+    };
+    owner().CreateRoom("LOCKED", 2, false, true, data({{"host", "LOCKED"}}), "X");
+    owner().CreateRoom("FULL", 1, false, false, data({{"host", "FULL"}}), "X");
+    owner().CreateRoom("OLD", 2, false, false, data({{"host", "OLD"}, {"ver", "0.0.1"}}), "X");
     const auto bare = other.CreateRoom("BARE", 2, false, false, {}, "X");
     OnlineServices third(ServicesAddress{"127.0.0.1", server->HttpPort()});
     third.SignInAnonymously("third");
@@ -197,7 +204,11 @@ TEST_F(NetSessionFlowTest, TheListSkipsLockedFullAndOtherVersionRoomsAndCleansHo
         if (r.id == bare.id) {
             EXPECT_EQ(r.players, 1);  // the failed join left the room again
         }
-        (r.id == same.id ? third : other).DeleteRoom(r.id);
+        OnlineServices* by = r.id == same.id ? &third : r.id == bare.id ? &other : nullptr;
+        for (auto& o : owners)
+            if (!by && o->PlayerId() == r.hostId) by = o.get();
+        ASSERT_NE(by, nullptr);
+        by->DeleteRoom(r.id);
     }
 }
 
@@ -346,7 +357,7 @@ TEST_F(NetSessionFlowTest, ALeaveWhileTheRoomIsStillOpeningLeavesNoRoomNoLinkAnd
     ASSERT_TRUE(Pump([&] { return Idle(host); }));
 }
 
-TEST_F(NetSessionFlowTest, TheLinkCountsAServiceErrorDropsStrangersAndKeepsGoing) {
+TEST_F(NetSessionFlowTest, TheLinkDropsStrangersLargeOrSmallBeforeENetAndKeepsGoing) {
     NetSession* host = SignedIn("Host");
     NetSession* client = SignedIn("Client");
     Link(host, client, false);
@@ -355,7 +366,8 @@ TEST_F(NetSessionFlowTest, TheLinkCountsAServiceErrorDropsStrangersAndKeepsGoing
     host->OnPacket.Subscribe([&](PacketType kind, ByteReader&) { kinds.push_back(kind); });
 
     // Straight at the host's socket, not through the relay: one datagram larger than ENet's
-    // receive buffer (Debian's ENet fails that service call) and one small stranger.
+    // receive buffer (which would fail Debian's ENet's service call) and one small stranger;
+    // neither reaches ENet.
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -365,7 +377,8 @@ TEST_F(NetSessionFlowTest, TheLinkCountsAServiceErrorDropsStrangersAndKeepsGoing
     sendto(fd, huge.data(), huge.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     sendto(fd, small.data(), small.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(fd);
-    ASSERT_TRUE(Pump([&] { return host->Link()->Stats().serviceErrors >= 1 && host->Link()->Stats().foreignDatagrams >= 1; }));
+    ASSERT_TRUE(Pump([&] { return host->Link()->Stats().foreignDatagrams >= 2; }));
+    EXPECT_EQ(host->Link()->Stats().serviceErrors, 0u);
 
     EXPECT_TRUE(client->Send(PacketType::Ready, [](ByteWriter& w) { Packets::Write(w, Packets::Ready{true}); }));
     ASSERT_TRUE(Pump([&] { return !kinds.empty(); }));

@@ -14,10 +14,13 @@
 #include <thread>
 
 #include "Net/OnlineServices.h"
+#include "Net/Transport/RelayWire.h"
+#include "Support/RelayMember.h"
 #include "Support/ServicesProcess.h"
 
 using namespace Tessaron::Net;
 using Tessaron::Testing::ServicesProcess;
+using UdpSocket = Tessaron::Testing::RelayMember;
 
 namespace {
 
@@ -42,46 +45,6 @@ std::string Message(const std::function<void()>& call) {
     return "";
 }
 
-class UdpSocket {
-public:
-    UdpSocket() {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    ~UdpSocket() { close(fd_); }
-    void SendTo(int port, const std::vector<uint8_t>& bytes) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    }
-    std::optional<std::vector<uint8_t>> Receive(int timeoutMs) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) return std::nullopt;
-        std::vector<uint8_t> buf(8192);
-        const ssize_t n = recv(fd_, buf.data(), buf.size(), 0);
-        if (n < 0) return std::nullopt;
-        buf.resize(static_cast<size_t>(n));
-        return buf;
-    }
-    // The bind datagram for one allocation seat; true when the relay answers "bound".
-    bool Bind(int relayPort, const RelayBytes& connection, const RelayBytes& key) {
-        std::vector<uint8_t> d = {'T', 'Q', 'R', 'B', 1};
-        d.insert(d.end(), connection.begin(), connection.end());
-        d.insert(d.end(), key.begin(), key.end());
-        SendTo(relayPort, d);
-        auto ack = Receive(1000);
-        return ack && ack->size() == 21 && (*ack)[4] == 0;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 bool Eventually(const std::function<bool()>& condition, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -102,8 +65,9 @@ TEST_F(ServicesServerTest, ListsOnlyPublicRoomsWithAFreeSlotNewestFirst) {
     auto b = SignedIn(server, "b");
     auto c = SignedIn(server, "c");
     const auto older = a.CreateRoom("OLDER DUEL", 2, false, false, Data({{"host", {"OLDER", false}}}), "OLDER");
+    auto d = SignedIn(server, "d");
     b.CreateRoom("FULL DUEL", 1, false, false, {}, "FULL");
-    b.CreateRoom("HIDDEN DUEL", 2, true, false, {}, "HIDDEN");
+    d.CreateRoom("HIDDEN DUEL", 2, true, false, {}, "HIDDEN");
     const auto newer = c.CreateRoom("NEWER DUEL", 2, false, false, {}, "NEWER");
 
     const auto rooms = a.QueryRooms(20);
@@ -134,12 +98,13 @@ TEST_F(ServicesServerTest, MemberOnlyDataShowsOnlyAfterJoiningAndLockedOrFullRoo
     EXPECT_EQ(joined.availableSlots, 0);
     EXPECT_EQ(Message([&] { late.JoinRoom(room.id, "LATE"); }), "the room is full");
 
-    const auto locked = host.CreateRoom("LOCKED", 2, false, true, {}, "ACE");
+    auto other = SignedIn(server, "other");
+    const auto locked = other.CreateRoom("LOCKED", 2, false, true, {}, "ACE");
     EXPECT_EQ(Message([&] { late.JoinRoom(locked.id, "LATE"); }), "the room is locked");
     EXPECT_EQ(Message([&] { late.JoinRoom("nosuchroom", "LATE"); }), "no such room");
 }
 
-TEST_F(ServicesServerTest, OnlyTheOwnerDeletesOrBeatsAndAPlayerRemovesOnlyItself) {
+TEST_F(ServicesServerTest, OnlyTheOwnerDeletesBeatsOrRemovesOthersAndAGuestRemovesOnlyItself) {
     auto host = SignedIn(server, "host");
     auto guest = SignedIn(server, "guest");
     const auto room = host.CreateRoom("ACE DUEL", 2, false, false, {}, "ACE");
@@ -148,8 +113,12 @@ TEST_F(ServicesServerTest, OnlyTheOwnerDeletesOrBeatsAndAPlayerRemovesOnlyItself
     EXPECT_EQ(Message([&] { guest.DeleteRoom(room.id); }), "only the room's owner may delete it");
     EXPECT_EQ(Message([&] { guest.Heartbeat(room.id); }), "only the room's owner may send its heartbeat");
     EXPECT_EQ(Message([&] { host.Heartbeat(room.id); }), "");
-    EXPECT_EQ(Message([&] { host.RemovePlayer(room.id, guest.PlayerId()); }), "a player may remove only itself");
+    EXPECT_EQ(Message([&] { guest.RemovePlayer(room.id, host.PlayerId()); }), "a player may remove only itself");
     EXPECT_EQ(Message([&] { guest.RemovePlayer(room.id, guest.PlayerId()); }), "");
+    EXPECT_EQ(host.QueryRooms(20).at(0).availableSlots, 1);
+    guest.JoinRoom(room.id, "BEE");
+    EXPECT_EQ(Message([&] { host.RemovePlayer(room.id, guest.PlayerId()); }), "");
+    EXPECT_EQ(Message([&] { host.RemovePlayer(room.id, guest.PlayerId()); }), "not in the room");
     EXPECT_EQ(host.QueryRooms(20).at(0).availableSlots, 1);
     EXPECT_EQ(Message([&] { host.DeleteRoom(room.id); }), "");
     EXPECT_TRUE(guest.QueryRooms(20).empty());
@@ -185,10 +154,10 @@ TEST_F(ServicesServerTest, AnAllocationTakesOnePeerAndTheRelayCarriesOnlyItsPair
     UdpSocket hostSocket, peerSocket, intruder;
     ASSERT_TRUE(hostSocket.Bind(server.RelayPort(), allocation.connectionData, allocation.key));
     ASSERT_TRUE(peerSocket.Bind(server.RelayPort(), joined.connectionData, joined.key));
-    hostSocket.SendTo(server.RelayPort(), {1, 2, 3});
-    EXPECT_EQ(peerSocket.Receive(1000), (std::vector<uint8_t>{1, 2, 3}));
-    peerSocket.SendTo(server.RelayPort(), {4, 5});
-    EXPECT_EQ(hostSocket.Receive(1000), (std::vector<uint8_t>{4, 5}));
+    hostSocket.SendSealed(server.RelayPort(), {1, 2, 3});
+    EXPECT_EQ(peerSocket.ReceiveOpened(1000), (std::vector<uint8_t>{1, 2, 3}));
+    peerSocket.SendSealed(server.RelayPort(), {4, 5});
+    EXPECT_EQ(hostSocket.ReceiveOpened(1000), (std::vector<uint8_t>{4, 5}));
 
     // A third address: its datagrams go nowhere, a wrong key binds nothing, and the peer's
     // own key cannot take the seat from another address while the peer holds it.
@@ -201,6 +170,38 @@ TEST_F(ServicesServerTest, AnAllocationTakesOnePeerAndTheRelayCarriesOnlyItsPair
     EXPECT_FALSE(intruder.Bind(server.RelayPort(), joined.connectionData, joined.key));
     intruder.SendTo(server.RelayPort(), {9});
     EXPECT_FALSE(hostSocket.Receive(200));
+}
+
+// A second socket on a bound member's own address and port stands for a forger of that
+// source address: the relay forwards only what carries the member's tag, and each once.
+TEST_F(ServicesServerTest, TheRelayDropsForgedTamperedAndReplayedDatagrams) {
+    auto host = SignedIn(server, "host");
+    auto peer = SignedIn(server, "peer");
+    const auto allocation = host.CreateAllocation();
+    EXPECT_TRUE(allocation.endpoints.at(0).secure);
+    const auto joined = peer.JoinAllocation(host.GetJoinCode(allocation.allocationId));
+    UdpSocket hostSocket(true), peerSocket;
+    ASSERT_TRUE(hostSocket.Bind(server.RelayPort(), allocation.connectionData, allocation.key));
+    ASSERT_TRUE(peerSocket.Bind(server.RelayPort(), joined.connectionData, joined.key));
+    auto forger = UdpSocket::SharingAddressOf(hostSocket);
+    ASSERT_NE(forger, nullptr);
+
+    const std::vector<uint8_t> real = hostSocket.Sealed({1, 2, 3});
+    std::vector<uint8_t> tampered = real;
+    tampered[1] ^= 0x40;
+    std::vector<uint8_t> badTag = real;
+    badTag.back() ^= 1;
+    std::vector<uint8_t> zeroTrailer = {1, 2, 3};
+    zeroTrailer.resize(3 + RelayWire::TrailerSize, 0);
+    for (const auto& forged : {std::vector<uint8_t>{1, 2, 3}, zeroTrailer, tampered, badTag}) forger->SendTo(server.RelayPort(), forged);
+    EXPECT_FALSE(peerSocket.Receive(300)) << "nothing without the member's tag gets through";
+
+    forger->SendTo(server.RelayPort(), real);
+    EXPECT_EQ(peerSocket.ReceiveOpened(1000), (std::vector<uint8_t>{1, 2, 3}));
+    forger->SendTo(server.RelayPort(), real);
+    EXPECT_FALSE(peerSocket.Receive(300)) << "a captured datagram sent again is dropped";
+    hostSocket.SendSealed(server.RelayPort(), {4});
+    EXPECT_EQ(peerSocket.ReceiveOpened(1000), (std::vector<uint8_t>{4}));
 }
 
 TEST(ServicesExpiryTest, ARoomWhoseHeartbeatStopsGoesAndABeatingOneStays) {
@@ -253,10 +254,10 @@ TEST(RelayImpairmentTest, TheRelayLosesDelaysAndReordersWhatItForwardsButNeverAB
 
     constexpr int Sent = 200;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < Sent; ++i) hostSocket.SendTo(server.RelayPort(), {static_cast<uint8_t>(i)});
+    for (int i = 0; i < Sent; ++i) hostSocket.SendSealed(server.RelayPort(), {static_cast<uint8_t>(i)});
     std::vector<int> order;
     std::optional<double> firstAfter;
-    while (auto d = peerSocket.Receive(400)) {
+    while (auto d = peerSocket.ReceiveOpened(400)) {
         if (!firstAfter)
             firstAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         order.push_back((*d)[0]);

@@ -12,7 +12,11 @@ namespace Tessaron::Testing {
 class ServicesProcess {
 public:
     explicit ServicesProcess(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"--http-port", "0", "--relay-port", "0"};
+        // Every player of a test signs in from this one machine: the per-address limits are
+        // lifted unless a test sets them (a later switch overrides an earlier one).
+        std::vector<std::string> args{"--http-port", "0", "--relay-port", "0", "--players-per-address", "100000",
+                                      "--sign-ins-per-minute", "100000", "--rooms-per-minute", "100000",
+                                      "--connections-per-address", "1000"};
         args.insert(args.end(), extra.begin(), extra.end());
         process_ = std::make_unique<ChildProcess>(TESSARON_SERVICES_EXE, args);
         if (auto line = process_->ReadLine(10.0))

@@ -9,8 +9,12 @@ using namespace Engine;
 
 namespace {
 
-// The quad runs from the tail (v = 0) to the nose (v = 1). Added onto what lies behind, so
-// overlapping bolts and their glow layers build up into a white-hot core.
+// The quad runs from the tail (v = 0) to the nose (v = 1). The streak is brightest just
+// behind the nose, thins to nothing along the tail and toward the sides, and rounds off at the
+// tip, so no edge of the quad ever shows: the glow layers, drawn on larger quads, read as a halo
+// round the bolt. The material's intensity is felt by its square root and comes through an
+// exponential curve, so a deep stack's bolt is plainly brighter and turns white at its head
+// while its fringes keep the tint, instead of every layer clipping to a white slab.
 const char* BoltFragment = R"(#version 330 core
 in vec2 vUv;
 uniform vec4 _BaseColor;
@@ -20,12 +24,17 @@ uniform float _Phase;
 uniform float uTime;
 out vec4 fragColor;
 void main() {
-    float across = 1.0 - abs(vUv.x * 2.0 - 1.0);
+    float across = clamp(abs(vUv.x * 2.0 - 1.0), 0.0, 1.0);
     float along = clamp(vUv.y, 0.0, 1.0);
-    float shape = across * across * (0.3 + 0.7 * along * along);
+    float side = exp(-5.0 * across * across) * (1.0 - across * across);
+    float tip = 1.0 - smoothstep(0.86, 1.0, along + 0.12 * across * across);
+    float shape = side * along * along * tip;
     float flicker = 0.85 + 0.15 * sin(uTime * 37.0 + _Phase);
     vec4 tint = _BaseColor * _Color;
-    fragColor = vec4(tint.rgb * (shape * flicker * _Intensity * tint.a), 1.0);
+    float energy = shape * flicker * 1.4 * sqrt(max(_Intensity * tint.a, 0.0));
+    // The tint fills in first; only a hot core goes on to white.
+    vec3 glow = tint.rgb * (1.0 - exp(-energy)) + (vec3(1.0) - tint.rgb) * (1.0 - exp(-energy * 0.1));
+    fragColor = vec4(glow, 1.0);
 }
 )";
 

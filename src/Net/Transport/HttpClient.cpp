@@ -16,7 +16,7 @@ HttpClient::HttpClient(std::string host, int port, double timeoutSeconds) : impl
     impl_->client.set_read_timeout(whole, micro);
     impl_->client.set_write_timeout(whole, micro);
     // The game asks a few times a minute: a connection per request, so that thousands of
-    // players idle between calls hold none of the server's workers.
+    // players idle between calls hold none of the server's connections.
     impl_->client.set_keep_alive(false);
 }
 

@@ -1,19 +1,27 @@
 #include "Net/Transport/RelayLink.h"
 
+#include <arpa/inet.h>
 #include <enet/enet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "Net/Transport/RelayWire.h"
+
 namespace Tessaron::Net {
 
 namespace {
 
-constexpr uint8_t BindMagic[4] = {'T', 'Q', 'R', 'B'};
 constexpr uint8_t AckMagic[4] = {'T', 'Q', 'R', 'A'};
-constexpr size_t AckSize = 21;
+constexpr size_t AckBody = 21;
+constexpr size_t MaxWireDatagram = 4096 + RelayWire::TrailerSize;
 constexpr size_t ChannelCount = 3;
 constexpr uint8_t ReliableChannel = 0, UnreliableChannel = 1, ControlChannel = 2;
 constexpr uint8_t AssignIdRecord = 1;
@@ -39,53 +47,119 @@ constexpr uint32_t LinkedTimeoutLimit = 32;
 constexpr uint32_t LinkedTimeoutMinMs = 5000;
 constexpr uint32_t LinkedTimeoutMaxMs = 15000;
 
+// Debian's ENet sends straight from its own socket and has no hook on the way out, so the
+// link keeps ENet on a loopback socket of its own and owns the socket that talks to the relay
+// (the wire): what ENet sends to the wire's loopback address goes out sealed, and what the
+// relay sends is opened and handed to ENet. Nothing reaches ENet but what the wire hands it.
 struct RelayLink::Impl {
     ENetHost* host = nullptr;
-    ENetPeer* peer = nullptr;  // the one other machine (the relay's address)
-    ENetAddress relay{};
+    ENetPeer* peer = nullptr;  // the one other machine (the wire's loopback address)
+    ENetAddress wireLocal{};   // where ENet sends: the wire socket on loopback
+    sockaddr_in enetLocal{};   // ENet's own socket
+    sockaddr_in relay{};
+    int wire = -1;
     RelayServerData data;
+    uint64_t counter = 0;  // of what this link sends the relay
+    RelayWire::ReplayWindow fromRelay;
+    uint64_t wireSent = 0, wireReceived = 0;
     uint64_t remoteId = 0;
     uint64_t nextClientId = 1;
     bool clientConnected = false;  // client: ENet connected, id maybe not yet known
     double lastKeepAlive = 0;
     RelayLinkStats* stats = nullptr;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(MaxWireDatagram + RelayWire::TrailerSize + 1);
+
+    void SendToRelay(const uint8_t* d, size_t n) {
+        if (::sendto(wire, d, n, 0, reinterpret_cast<const sockaddr*>(&relay), sizeof relay) > 0) wireSent += n;
+    }
 
     void SendBind() {
-        uint8_t bind[37];
-        std::memcpy(bind, BindMagic, 4);
-        bind[4] = 1;
-        std::memcpy(bind + 5, data.connectionData.data(), 16);
-        std::memcpy(bind + 21, data.key.data(), 16);
-        ENetBuffer buffer;
-        buffer.data = bind;
-        buffer.dataLength = sizeof bind;
-        enet_socket_send(host->socket, &relay, &buffer, 1);
+        const auto bind = RelayWire::Bind(data.connectionData, data.key, ++counter);
+        SendToRelay(bind.data(), bind.size());
         lastKeepAlive = Now();
     }
 
-    bool IsAck(const uint8_t* d, size_t n, uint8_t* status) const {
-        if (n != AckSize || std::memcmp(d, AckMagic, 4) != 0 || std::memcmp(d + 5, data.connectionData.data(), 16) != 0)
-            return false;
-        *status = d[4];
-        return true;
+    // Moves what waits on the wire: the relay's datagrams, opened, to ENet; ENet's, sealed, to
+    // the relay. At most limit datagrams; the relay's answer to a bind sets ackStatus.
+    int Pump(int limit, int* ackStatus = nullptr) {
+        int moved = 0;
+        for (; moved < limit; ++moved) {
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t got = ::recvfrom(wire, buffer.data(), MaxWireDatagram + 1, MSG_TRUNC,
+                                           reinterpret_cast<sockaddr*>(&from), &fromLen);
+            if (got < 0) break;
+            const size_t n = static_cast<size_t>(got);
+            const bool fromRelayAddress = from.sin_addr.s_addr == relay.sin_addr.s_addr && from.sin_port == relay.sin_port;
+            const bool fromEnet = from.sin_addr.s_addr == enetLocal.sin_addr.s_addr && from.sin_port == enetLocal.sin_port;
+            if (n > MaxWireDatagram || (!fromRelayAddress && !fromEnet)) {
+                ++stats->foreignDatagrams;
+                continue;
+            }
+            if (fromEnet) {
+                const size_t sealed = RelayWire::Seal(data.key, RelayWire::Up, data.connectionData, ++counter, buffer.data(), n);
+                SendToRelay(buffer.data(), sealed);
+                continue;
+            }
+            wireReceived += n;
+            const auto count = RelayWire::Open(data.key, RelayWire::Down, data.connectionData, buffer.data(), n);
+            if (!count || !fromRelay.Accept(*count)) {
+                ++stats->rejected;
+                continue;
+            }
+            const size_t body = n - RelayWire::TrailerSize;
+            if (body == AckBody && std::memcmp(buffer.data(), AckMagic, 4) == 0 &&
+                std::memcmp(buffer.data() + 5, data.connectionData.data(), 16) == 0) {
+                if (ackStatus) *ackStatus = buffer[4];
+                continue;
+            }
+            ::sendto(wire, buffer.data(), body, 0, reinterpret_cast<const sockaddr*>(&enetLocal), sizeof enetLocal);
+        }
+        return moved;
+    }
+
+    bool WaitForWire(int timeoutMs) const {
+        pollfd p{wire, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    }
+
+    void CloseWire() {
+        if (wire >= 0) ::close(wire);
+        wire = -1;
     }
 };
 
 namespace {
 thread_local RelayLink::Impl* g_servicing = nullptr;
 
-// Runs inside ENet's receive: drops what does not come from the relay and swallows the
-// relay's answers to keep-alive binds.
+// Runs inside ENet's receive: drops whatever did not come through the wire.
 int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent*) {
     RelayLink::Impl* link = g_servicing;
     if (!link || link->host != host) return 1;
-    if (host->receivedAddress.host != link->relay.host || host->receivedAddress.port != link->relay.port) {
+    if (host->receivedAddress.host != link->wireLocal.host || host->receivedAddress.port != link->wireLocal.port) {
         ++link->stats->foreignDatagrams;
         return 1;
     }
-    uint8_t status = 0;
-    if (link->IsAck(host->receivedData, host->receivedDataLength, &status)) return 1;
     return 0;
+}
+
+// A UDP socket bound to the address (in network order) and any port; -1 when none.
+int OpenSocket(uint32_t address, sockaddr_in& bound) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    const int size = 1 << 20;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    bound = a;
+    return fd;
 }
 }  // namespace
 
@@ -100,14 +174,15 @@ bool RelayLink::StartClient(const RelayServerData& data, double t) { return Star
 
 bool RelayLink::IsListening() const { return impl_->host != nullptr; }
 
-uint64_t RelayLink::WireBytesSent() const { return impl_->host ? impl_->host->totalSentData : 0; }
-uint64_t RelayLink::WireBytesReceived() const { return impl_->host ? impl_->host->totalReceivedData : 0; }
+uint64_t RelayLink::WireBytesSent() const { return impl_->wireSent; }
+uint64_t RelayLink::WireBytesReceived() const { return impl_->wireReceived; }
 
 uint16_t RelayLink::LocalPort() const {
-    if (!impl_->host) return 0;
-    ENetAddress a{};
-    enet_socket_get_address(impl_->host->socket, &a);
-    return a.port;
+    if (!impl_->host || impl_->wire < 0) return 0;
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    getsockname(impl_->wire, reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
 }
 
 bool RelayLink::Start(const RelayServerData& data, bool host, double bindTimeoutSeconds) {
@@ -115,60 +190,71 @@ bool RelayLink::Start(const RelayServerData& data, bool host, double bindTimeout
     InitialiseOnce();
     Impl& m = *impl_;
     m.data = data;
-    if (data.host.empty() || enet_address_set_host(&m.relay, data.host.c_str()) != 0) return false;
-    m.relay.port = data.port;
-    ENetAddress any{};
-    any.host = ENET_HOST_ANY;
-    any.port = 0;
-    m.host = enet_host_create(&any, 1, ChannelCount, 0, 0);
-    if (!m.host) return false;
+    ENetAddress relay{};
+    if (data.host.empty() || enet_address_set_host(&relay, data.host.c_str()) != 0) return false;
+    m.relay = sockaddr_in{};
+    m.relay.sin_family = AF_INET;
+    m.relay.sin_addr.s_addr = relay.host;
+    m.relay.sin_port = htons(data.port);
+    sockaddr_in wireAddress{};
+    m.wire = OpenSocket(htonl(INADDR_ANY), wireAddress);
+    if (m.wire < 0) return false;
+    m.wireLocal.host = htonl(INADDR_LOOPBACK);
+    m.wireLocal.port = ntohs(wireAddress.sin_port);
+    ENetAddress loopback{};
+    loopback.host = htonl(INADDR_LOOPBACK);
+    loopback.port = 0;
+    m.host = enet_host_create(&loopback, 1, ChannelCount, 0, 0);
+    if (!m.host) {
+        m.CloseWire();
+        return false;
+    }
+    ENetAddress enetAddress{};
+    enet_socket_get_address(m.host->socket, &enetAddress);
+    m.enetLocal = sockaddr_in{};
+    m.enetLocal.sin_family = AF_INET;
+    m.enetLocal.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m.enetLocal.sin_port = htons(enetAddress.port);
+    enet_socket_set_option(m.host->socket, ENET_SOCKOPT_RCVBUF, 1 << 20);
     m.host->maximumPacketSize = ReceiveLimit;
     m.host->maximumWaitingData = 4 * ReceiveLimit;
     m.host->intercept = Intercept;
+    m.counter = RelayWire::FreshCounter();
+    m.fromRelay = RelayWire::ReplayWindow();
+    m.wireSent = m.wireReceived = 0;
     isHost_ = host;
     localId_ = 0;
     m.remoteId = 0;
     m.nextClientId = 1;
     m.clientConnected = false;
 
-    // The bind goes from ENet's own socket, so the relay learns the address ENet sends from.
+    // The bind goes from the wire socket, so the relay learns the address the link sends from.
     const double deadline = Now() + bindTimeoutSeconds;
     double nextSend = 0;
-    bool bound = false;
-    while (!bound && Now() < deadline) {
+    int status = -1;
+    while (status != 0 && Now() < deadline) {
         if (Now() >= nextSend) {
             m.SendBind();
             nextSend = Now() + 0.2;
         }
-        enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-        if (enet_socket_wait(m.host->socket, &condition, 50) != 0 || !(condition & ENET_SOCKET_WAIT_RECEIVE)) continue;
-        uint8_t buf[64];
-        ENetBuffer buffer;
-        buffer.data = buf;
-        buffer.dataLength = sizeof buf;
-        ENetAddress from{};
-        const int got = enet_socket_receive(m.host->socket, &from, &buffer, 1);
-        if (got <= 0) continue;
-        uint8_t status = 1;
-        if (from.host != m.relay.host || from.port != m.relay.port || !m.IsAck(buf, static_cast<size_t>(got), &status)) {
-            ++stats_.foreignDatagrams;
-            continue;
-        }
-        if (status != 0) break;  // refused: the seat is someone else's or the key is wrong
-        bound = true;
+        if (!m.WaitForWire(50)) continue;
+        m.Pump(64, &status);
+        if (status == 1) break;  // refused: the seat is held from another address
     }
-    if (!bound) {
+    if (status != 0) {
         enet_host_destroy(m.host);
         m.host = nullptr;
+        m.CloseWire();
         return false;
     }
     if (!host) {
-        m.peer = enet_host_connect(m.host, &m.relay, ChannelCount, 0);
+        m.peer = enet_host_connect(m.host, &m.wireLocal, ChannelCount, 0);
         // A host that never answers is given up after a few seconds, not ENet's thirty.
         if (m.peer) enet_peer_timeout(m.peer, 4, 3000, 6000);
         if (!m.peer) {
             enet_host_destroy(m.host);
             m.host = nullptr;
+            m.CloseWire();
             return false;
         }
     }
@@ -181,14 +267,20 @@ void RelayLink::Service() {
     if (Now() - m.lastKeepAlive > KeepAliveSeconds) m.SendBind();
     g_servicing = &m;
     ENetEvent event;
-    // Bounded, so a flood cannot hold the frame; what is left waits for the next one.
-    for (int i = 0; i < 512 && m.host; ++i) {
+    // Bounded, so a flood cannot hold the frame; what is left waits for the next one. The wire
+    // hands ENet a few datagrams at a time, so its socket's buffer never overflows.
+    int budget = 512;
+    for (int handed = m.Pump(64); m.host && budget > 0; --budget) {
         const int r = enet_host_service(m.host, &event, 0);
         if (r < 0) {
             ++stats_.serviceErrors;
             continue;
         }
-        if (r == 0) break;
+        if (r == 0) {
+            if (handed == 0 || !m.host) break;
+            handed = m.Pump(64);
+            continue;
+        }
         ENetHost* const servicedHost = m.host;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
@@ -254,7 +346,10 @@ void RelayLink::Service() {
         if (m.host != servicedHost) break;
     }
     g_servicing = nullptr;
-    if (m.host) enet_host_flush(m.host);
+    if (m.host) {
+        enet_host_flush(m.host);
+        m.Pump(512);
+    }
 }
 
 void RelayLink::Shutdown(double lingerSeconds) {
@@ -271,7 +366,10 @@ void RelayLink::Shutdown(double lingerSeconds) {
         ENetEvent event;
         bool done = false;
         while (!done && Now() < deadline) {
-            const int r = enet_host_service(m.host, &event, 10);
+            m.Pump(512);
+            const int r = enet_host_service(m.host, &event, 0);
+            m.Pump(512);
+            if (r == 0) m.WaitForWire(5);
             if (r < 0) continue;
             if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
             if (r > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) done = true;
@@ -282,6 +380,7 @@ void RelayLink::Shutdown(double lingerSeconds) {
     m.peer = nullptr;
     enet_host_destroy(m.host);
     m.host = nullptr;
+    m.CloseWire();
     localId_ = 0;
 }
 

@@ -6,6 +6,9 @@
 // arriving after a newer one is dropped), and its own control records (channel 2): the host
 // tells the client its client id. The host's own client id is 0, the other machine's 1.
 //
+// Everything between the link and the relay is sealed under the seat's key (RelayWire.h): the
+// link adds the trailer to what it sends and takes in only what carries a good tag and a new
+// counter, so a datagram with the relay's source address forged never reaches ENet.
 // Everything from outside is checked here: datagrams from any address but the relay's are
 // dropped before ENet sees them; a received packet is at most ReceiveLimit bytes (ENet's
 // default is 32 MiB); a message whose name frame is malformed is dropped; only the one
@@ -37,6 +40,7 @@ struct RelayServerData {
 struct RelayLinkStats {
     uint64_t serviceErrors = 0;
     uint64_t foreignDatagrams = 0;  // from an address other than the relay
+    uint64_t rejected = 0;          // from the relay's address, but with a bad tag or an old counter
     uint64_t malformed = 0;         // messages or control records that did not parse
 };
 
@@ -67,8 +71,8 @@ public:
     // 0 on the host; on a client, 0 until the host has told it its id.
     uint64_t LocalClientId() const { return localId_; }
     uint16_t LocalPort() const;
-    // Every byte of UDP payload this link's socket sent or took in (ENet's headers, acks and
-    // the relay's binds included): what the link costs on the wire.
+    // Every byte of UDP payload this link sent the relay or took in from it (ENet's headers,
+    // the tags, the binds and their answers included): what the link costs on the wire.
     uint64_t WireBytesSent() const;
     uint64_t WireBytesReceived() const;
 
