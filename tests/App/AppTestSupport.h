@@ -12,9 +12,12 @@
 #include "Match/ArenaCamera.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
+#include "Net/NetAuthority.h"
 
 #include "Dynamics/Ship/ShipVoxelBody.h"
+#include "Engine/Core/Assets.h"
 #include "Engine/Core/Scene.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/Display.h"
@@ -61,6 +64,16 @@ inline void LaunchWhenPicking(Engine::Scene& scene) {
     if (auto* shipyard = scene.FindObjectOfType<Core::ShipChooser>();
         shipyard && shipyard->Screen() == Core::ChooserScreen::Chooser)
         shipyard->Launch();
+}
+
+// After a test that pressed keys, paused or went online: the scene and its assets gone, no
+// key left held, game time running and the machine offline again.
+inline void EndScene(std::unique_ptr<Engine::Scene>& scene) {
+    scene.reset();
+    Engine::Assets::Clear();
+    Engine::Input::Shutdown();
+    Engine::Time::SetTimeScale(1);
+    Net::NetAuthority::SetRole(Net::NetRole::Offline);
 }
 
 // The scene's camera for a test that places it by hand: the arena camera stops framing the

@@ -45,13 +45,7 @@ protected:
         chooser = scene->FindObjectOfType<Core::ShipChooser>();
         ASSERT_TRUE(view && chooser);
     }
-    void TearDown() override {
-        scene.reset();
-        Assets::Clear();
-        Input::Shutdown();
-        Time::SetTimeScale(1);
-        Net::NetAuthority::SetRole(Net::NetRole::Offline);
-    }
+    void TearDown() override { AppTesting::EndScene(scene); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
             now += 0.02;

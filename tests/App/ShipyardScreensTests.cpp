@@ -44,13 +44,7 @@ protected:
         match = Core::MatchManager::Instance();
         ASSERT_TRUE(view && chooser && match);
     }
-    void TearDown() override {
-        scene.reset();
-        Assets::Clear();
-        Input::Shutdown();
-        Time::SetTimeScale(1);
-        Net::NetAuthority::SetRole(Net::NetRole::Offline);
-    }
+    void TearDown() override { AppTesting::EndScene(scene); }
     void Frame(float dt = 0.02f) {
         now += dt;
         Input::BeginFrame();
