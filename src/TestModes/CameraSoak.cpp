@@ -113,18 +113,13 @@ void CameraSoak::Update() {
     if (now - startedAt_ > measureSeconds) Finish();
 }
 
-namespace {
-
-// Off the planet, inside the arena, and circling the origin at 6 units a second.
-void Place(Engine::RigidBody& body, Vec2 at) {
+void CameraSoak::Place(Engine::RigidBody& body, Vec2 at) {
     if (std::sqrt(at.x * at.x + at.y * at.y) < 12.0f) at.x += 14.0f;
     const Vec3 p = Dynamics::ToroidalWrap::WrapPosition({at.x, at.y, 0.0f}, Dynamics::ToroidalWrap::ArenaHalfExtents());
     body.SetPosition(p);
     const float r = std::sqrt(p.x * p.x + p.y * p.y);
     body.SetLinearVelocity(r <= 0.00001f ? Vec3{0.0f} : Vec3{-p.y, p.x, 0.0f} / r * 6.0f);
 }
-
-}  // namespace
 
 void CameraSoak::ThrowApart(float now) {
     const Dynamics::ShipList& ships = match_.Get()->Ships();
@@ -323,7 +318,7 @@ void CameraSoak::Finish() {
         if (auto error = Engine::Files::WriteTextAtomically(folder / name, text))
             Engine::Log::Error(std::string("[CAMSOAK] could not write ") + name + ": " + *error);
     }
-    GameQuit::Request(0);
+    if (quitWhenDone) GameQuit::Request(0);
 }
 
 }  // namespace Tessaron::Core

@@ -18,6 +18,10 @@
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 
+namespace Tessaron::Engine {
+class RigidBody;
+}
+
 namespace Tessaron::Core {
 
 class CameraSoak final : public Engine::Behaviour {
@@ -62,9 +66,15 @@ public:
     // The value at round((n - 1) p), halves to even, of a sorted list; 0 for an empty one.
     static float Percentile(const std::vector<float>& sorted, double p);
     static const char* PlacementName(int segment);
+    // Puts a thrown ship there, off the planet (a point within 12 units of the centre moves 14
+    // along +x) and inside the arena, circling the centre anticlockwise at 6 units a second.
+    static void Place(Engine::RigidBody& body, Engine::Vec2 at);
 
     // How long it measures: the scenario's duration unless a test shortens it.
     float measureSeconds = -1.0f;
+    // A run ends the program once its report is written; a test that runs it in its own
+    // process keeps going.
+    bool quitWhenDone = true;
 
     bool Convoy() const { return convoy_; }
     bool Finished() const { return finished_; }
