@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     while (!g_quit && !Display::QuitRequested()) {
         if (Display::IsOpen()) {
             if (!Display::PumpEvents()) break;
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        } else if (Display::TargetFrameRate() > 0) {
+            std::this_thread::sleep_until(last + std::chrono::microseconds(1000000 / Display::TargetFrameRate()));
         }
         // This frame's key, button and stick states, fixed before anything reads them.
         Input::BeginFrame();
@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
     Display::SetEventHook(nullptr);
     Input::Shutdown();
     Display::Close();
-    return 0;
+    return g_quit ? 0 : Display::ExitCode();
 }

@@ -12,8 +12,9 @@ public:
     static constexpr int QuitTimeoutMs = 2500;
 
     static bool Available();
-    // Time scale back to 1, the application asked to quit, and the watchdog started.
-    static void Request();
+    // Time scale back to 1, the application asked to quit with that status, and the watchdog
+    // started, which ends the process with the same status.
+    static void Request(int exitCode = 0);
 };
 
 }  // namespace Tessaron::Core

@@ -6,9 +6,9 @@ namespace Tessaron::Core {
 
 namespace {
 
-std::vector<WakeCompanions::Adder> g_adders[2];
+std::vector<WakeCompanions::Adder> g_adders[CompanionHostCount];
 
-std::vector<WakeCompanions::Adder>& ListOf(CompanionHost host) { return g_adders[host == CompanionHost::MatchManager ? 0 : 1]; }
+std::vector<WakeCompanions::Adder>& ListOf(CompanionHost host) { return g_adders[static_cast<int>(host)]; }
 
 }  // namespace
 
@@ -29,11 +29,11 @@ void WakeCompanions::AddTo(CompanionHost host, Engine::GameObject& object) {
 }
 
 WakeCompanions::Scope::Scope() {
-    for (int i = 0; i < 2; ++i) previous_[i] = std::move(g_adders[i]), g_adders[i].clear();
+    for (int i = 0; i < CompanionHostCount; ++i) previous_[i] = std::move(g_adders[i]), g_adders[i].clear();
 }
 
 WakeCompanions::Scope::~Scope() {
-    for (int i = 0; i < 2; ++i) g_adders[i] = std::move(previous_[i]);
+    for (int i = 0; i < CompanionHostCount; ++i) g_adders[i] = std::move(previous_[i]);
 }
 
 }  // namespace Tessaron::Core

@@ -1,7 +1,7 @@
 #pragma once
-// The companions that match-flow components add to their own object when they wake: the match
-// manager's (planet callout, banter) and the arena camera's (off-screen indicators, view-loss
-// watch). Those live in the layers above, so each of those layers registers what it adds at
+// The companions that components add to their own object when they wake: the match manager's
+// (planet callout, banter), the arena camera's (off-screen indicators, view-loss watch) and the
+// lobby's (the scripted test run, when one is asked for). Those live in the layers above, so each of those layers registers what it adds at
 // start-up; a scene without them (a test of the match alone) gets no companion and no error.
 // Registrations are wiring, not game state: scene loads keep them.
 #include <vector>
@@ -12,7 +12,8 @@ class GameObject;
 
 namespace Tessaron::Core {
 
-enum class CompanionHost { MatchManager, ArenaCamera };
+enum class CompanionHost { MatchManager, ArenaCamera, Lobby };
+inline constexpr int CompanionHostCount = 3;
 
 class WakeCompanions {
 public:
@@ -35,7 +36,7 @@ public:
         Scope& operator=(const Scope&) = delete;
 
     private:
-        std::vector<Adder> previous_[2];
+        std::vector<Adder> previous_[CompanionHostCount];
     };
 };
 

@@ -106,8 +106,9 @@ void ShipVanishWatch::LateUpdate() {
             reported_[p] = false;
             continue;
         }
-        if (badSince_[p] < 0.0f) badSince_[p] = now;
-        if (!reported_[p] && now - badSince_[p] >= ConfirmSeconds) {
+        const uint64_t frame = Engine::Time::FrameCount();
+        if (badSince_[p] < 0.0f) badSince_[p] = now, badSinceFrame_[p] = frame;
+        if (!reported_[p] && now - badSince_[p] >= ConfirmSeconds && frame - badSinceFrame_[p] >= ConfirmFrames) {
             reported_[p] = true;
             Report(p, ship, reason, now);
         }

@@ -2,10 +2,11 @@
 // Reports a live ship that a player cannot see: gone, inactive, at no finite place, with no
 // cells, outside the view, or inside it with nothing drawn for it. The arena camera carries one
 // in every run, not only in the test modes, because a ship that vanishes during a real duel is
-// exactly what nobody is there to notice. A problem must last a quarter of a second before it
-// is reported, once, until the ship is fine (or dead) again: a log warning, a line in
+// exactly what nobody is there to notice. A problem must last a quarter of a second, and three
+// frames, before it is reported, once, until the ship is fine (or dead) again: a log warning, a line in
 // "vanish.log" beside the data folder and a pulsing marker for four seconds where the ship
 // should be. It changes nothing in the game.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,9 @@ namespace Tessaron::Core {
 class ShipVanishWatch final : public Engine::Behaviour {
 public:
     static constexpr float ConfirmSeconds = 0.25f;
+    // ...and over this many frames: a freshly spawned ship has nothing drawn until its first
+    // frame is on screen, which on a slow machine alone can take a quarter of a second.
+    static constexpr int ConfirmFrames = 3;
     static constexpr float MarkSeconds = 4.0f;
     static constexpr float CheckInterval = 0.1f;
     static constexpr float InsideFraction = 0.9f;
@@ -56,6 +60,7 @@ private:
     Engine::Handle<MatchManager> match_;
     float nextCheck_ = 0.0f;
     float badSince_[2] = {-1.0f, -1.0f};
+    uint64_t badSinceFrame_[2] = {0, 0};
     bool reported_[2] = {false, false};
     float markUntil_[2] = {0.0f, 0.0f};
     Engine::Vec2 markAt_[2] = {};

@@ -212,6 +212,16 @@ TEST(GameQuitDeathTest, TheWatchdogEndsAStalledQuitWithStatusZero) {
             std::exit(3);  // the quit finished first
         },
         ::testing::ExitedWithCode(3), "");
+    // A test run that times out quits with status 2, and so does its watchdog; a second request
+    // keeps the first one's status.
+    EXPECT_EXIT(
+        {
+            GameQuit::Request(2);
+            GameQuit::Request(0);
+            if (Engine::Display::ExitCode() != 2) std::_Exit(9);
+            for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+        },
+        ::testing::ExitedWithCode(2), "");
 }
 
 }  // namespace

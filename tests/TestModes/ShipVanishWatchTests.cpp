@@ -54,10 +54,10 @@ protected:
         ship->transform().SetPosition({at.x, at.y, 0.0f});
     }
 
-    // Frames of a tenth of a second of real time and almost no game time.
-    void RunFor(double seconds) {
+    // Frames of a twentieth of a second of real time (unless told) and almost no game time.
+    void RunFor(double seconds, double frame = 0.05) {
         for (double end = now + seconds - 1e-9; now < end;) {
-            now += 0.05;
+            now += frame;
             arena.scene->RunFrame(0.0001f);
         }
     }
@@ -106,6 +106,18 @@ TEST_F(VanishWatchTest, AShipOutOfViewIsReportedOnceOnlyAfterAQuarterSecond) {
 
     RunFor(ShipVanishWatch::MarkSeconds);
     EXPECT_EQ(Gui::LastPassQuadCount(), quadsBefore) << "the marker goes after four seconds";
+}
+
+TEST_F(VanishWatchTest, TwoSlowFramesAreNoLossHoweverLongTheyTake) {
+    // A ship's first frames on a slow machine: bad for half a second, but over two frames only.
+    Park(1, {20.0f * 1.6f * 1.37f, 0.0f});
+    RunFor(0.5, 0.25);
+    Park(1, {5.0f, 0.0f});
+    RunFor(0.5);
+    EXPECT_EQ(watch->Reports(), 0);
+    Park(1, {20.0f * 1.6f * 1.37f, 0.0f});
+    RunFor(1.0, 0.25);
+    EXPECT_EQ(watch->Reports(), 1) << "the third slow frame confirms it";
 }
 
 TEST_F(VanishWatchTest, TheEdgeBandAndAShipSeenAcrossTheWrapAreNeverReported) {

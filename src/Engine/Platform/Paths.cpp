@@ -67,6 +67,8 @@ fs::path Paths::ExecutableFolder() {
 
 fs::path Paths::PackagedDataFolder() {
     if (!PackagedOverride().empty()) return PackagedOverride();
+    const std::string dir = Env("TESSARON_PACKAGED_DIR");
+    if (!dir.empty()) return fs::path(dir);
     return ExecutableFolder() / "data";
 }
 

@@ -3,7 +3,8 @@
 //   user data folder   TESSARON_DATA_DIR when set, else $XDG_DATA_HOME/Tessaron (an
 //                      absolute XDG_DATA_HOME only), else $HOME/.local/share/Tessaron;
 //                      created on first request
-//   packaged folder    "data" beside the running executable (read only)
+//   packaged folder    TESSARON_PACKAGED_DIR when set, else "data" beside the running
+//                      executable (read only)
 //   packaged parent    the folder holding the packaged folder, i.e. the executable's folder
 // Tests point the folders elsewhere with the Override* calls; an override wins over the
 // environment.

@@ -16,6 +16,8 @@ SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
 int g_batchW = 1920, g_batchH = 1080;
 bool g_quit = false;
+int g_exitCode = 0;
+int g_targetFrameRate = 60;
 std::function<void(const void*)> g_hook;
 
 void Fail(const std::string& what) { Log::Error("Display: " + what + ": " + SDL_GetError()); }
@@ -59,6 +61,7 @@ bool Display::Open(const DisplaySettings& s) {
     }
     SDL_GL_SetSwapInterval(s.vsync ? 1 : 0);
     g_quit = false;
+    g_exitCode = 0;
     if (!GLDevice::OnContextCreated()) {
         Close();
         return false;
@@ -168,7 +171,13 @@ bool Display::PumpEvents() {
 }
 void Display::SetEventHook(std::function<void(const void*)> hook) { g_hook = std::move(hook); }
 bool Display::QuitRequested() { return g_quit; }
-void Display::RequestQuit() { g_quit = true; }
+void Display::RequestQuit(int exitCode) {
+    if (!g_quit) g_exitCode = exitCode;
+    g_quit = true;
+}
+int Display::ExitCode() { return g_exitCode; }
+int Display::TargetFrameRate() { return g_targetFrameRate; }
+void Display::SetTargetFrameRate(int framesPerSecond) { g_targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1; }
 
 void Display::Present() {
     if (!g_window) return;

@@ -51,8 +51,14 @@ void SetFullScreen(bool fullScreen);
 bool PumpEvents();
 void SetEventHook(std::function<void(const void* sdlEvent)> hook);
 bool QuitRequested();
-// Asks the application to quit, as closing the window does.
-void RequestQuit();
+// Asks the application to quit, as closing the window does, ending the process with that
+// status (a later request keeps the first one's status).
+void RequestQuit(int exitCode = 0);
+int ExitCode();
+// Frames a second the main loop aims at when nothing else paces it (no window with vertical
+// sync): 60 by default; -1 for no target, as fast as frames come.
+int TargetFrameRate();
+void SetTargetFrameRate(int framesPerSecond);
 
 // Ends the frame on screen: screenshots asked for are written, then buffers swap.
 void Present();

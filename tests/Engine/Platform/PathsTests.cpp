@@ -16,7 +16,7 @@ namespace {
 class PathsTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"TESSARON_DATA_DIR", "XDG_DATA_HOME", "HOME"}) {
+        for (const char* name : {"TESSARON_DATA_DIR", "TESSARON_PACKAGED_DIR", "XDG_DATA_HOME", "HOME"}) {
             const char* v = std::getenv(name);
             saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
         }
@@ -68,6 +68,7 @@ TEST_F(PathsTest, UserDataFolderFollowsOverrideThenEnvironmentAndIsCreated) {
 }
 
 TEST_F(PathsTest, PackagedFolderSitsBesideTheExecutable) {
+    Env("TESSARON_PACKAGED_DIR", nullptr);
     fs::path exeFolder = Paths::ExecutableFolder();
     EXPECT_TRUE(fs::exists(exeFolder / "engine_tests")) << exeFolder;
     EXPECT_EQ(Paths::PackagedDataFolder(), exeFolder / "data");
@@ -77,6 +78,14 @@ TEST_F(PathsTest, PackagedFolderSitsBesideTheExecutable) {
     EXPECT_EQ(Paths::PackagedParentFolder(), temp_.Path() / "install");
     Paths::OverridePackagedDataFolder(temp_.Path() / "install" / "data");
     EXPECT_EQ(Paths::PackagedParentFolder(), temp_.Path() / "install");
+
+    // The environment moves it (a test run of the executable keeps its files out of the
+    // build); an override still wins.
+    Env("TESSARON_PACKAGED_DIR", (temp_.Path() / "run" / "data").c_str());
+    EXPECT_EQ(Paths::PackagedParentFolder(), temp_.Path() / "install");
+    Paths::OverridePackagedDataFolder({});
+    EXPECT_EQ(Paths::PackagedDataFolder(), temp_.Path() / "run" / "data");
+    EXPECT_EQ(Paths::PackagedParentFolder(), temp_.Path() / "run");
 }
 
 TEST_F(PathsTest, FlagValuesComeFromTheArgumentAfterTheFlag) {
