@@ -22,6 +22,7 @@
 #include "Engine/Render/Gui.h"
 #include "Interface/ChatView.h"
 #include "Interface/MobileScreen.h"
+#include "Interface/Shipyard/ShipChooserView.h"
 #include "Interface/TouchInput.h"
 #include "Interface/UiSprites.h"
 #include "Match/ArenaFraming.h"
@@ -64,10 +65,13 @@ Color Lerp(Color a, Color b, float t) {
 Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 const Color White{1, 1, 1, 1};
 
-// The pause card and the picture guide belong to the Shipyard's screens, found through the
-// controller's object when they are there.
-bool HasShipyardScreen(const ShipChooser*) { return false; }
-bool PauseCardUp(const ShipChooser*) { return false; }
+// The pause card belongs to the Shipyard's screen on the controller's object.
+const ShipChooserView* ShipyardScreen(const ShipChooser* yard) { return yard ? yard->GetComponent<ShipChooserView>() : nullptr; }
+bool HasShipyardScreen(const ShipChooser* yard) { return ShipyardScreen(yard) != nullptr; }
+bool PauseCardUp(const ShipChooser* yard) {
+    const ShipChooserView* view = ShipyardScreen(yard);
+    return view && view->IsPaused();
+}
 bool GuideOpen() { return false; }
 
 void ResetTouchHud() { MobileTouchHUD::ResetStatics(); }

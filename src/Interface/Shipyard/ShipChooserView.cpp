@@ -13,6 +13,7 @@
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
 #include "Interface/MobileScreen.h"
+#include "Interface/MobileTouchHUD.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Net/NetMatchSync.h"
@@ -142,15 +143,16 @@ void ShipChooserView::HandleKeys() {
     if (!c || !keyboard || !keyboard->WasPressedThisFrame(Engine::Key::Escape)) return;
     EscapeContext context;
     context.keyboard = true;
-    // Wiring points: the picture guide's IsOpen, the chat's JustClosed and the touch
-    // controls' Arranging join here when those screens exist.
+    // Wiring points: the picture guide's IsOpen and the chat's JustClosed join here when
+    // those screens exist.
     context.chatTyping = ChatView::IsTyping();
+    context.arranging = MobileTouchHUD::Arranging();
     context.online = c->IsOnline();
     context.mobile = MobileScreen::IsMobile();
     context.hasLobby = c->HasLobby();
     context.sparring = c->IsSparring();
     switch (EscapeFor(c->Screen(), context)) {
-        case EscapeAction::EndArrange: break;  // wiring point: the touch controls' EndArrange
+        case EscapeAction::EndArrange: MobileTouchHUD::EndArrange(); break;
         case EscapeAction::TogglePause: TogglePause(); break;
         case EscapeAction::CloseAssembly: c->CloseAssembly(); break;
         case EscapeAction::ShowLobby: c->ShowLobby(""); break;
@@ -455,8 +457,10 @@ void ShipChooserView::DrawHidden() {
 }
 
 void ShipChooserView::DrawMatchHint() {
-    // Wiring point: with a touch interface (the touch controls' TouchUi) this is a PAUSE
-    // button at PauseRect() that calls TogglePause.
+    if (MobileTouchHUD::TouchUi()) {
+        if (ui.Button(PauseRect(), "PAUSE", true, "")) TogglePause();
+        return;
+    }
     const Rect safe = MobileScreen::SafeGui();
     const float u = ui.Unit;
     const Color was = Engine::Gui::GetContentColor();
@@ -469,7 +473,7 @@ void ShipChooserView::DrawPauseCard() {
     ShipChooser* c = Chooser();
     const float u = ui.Unit, W = Engine::Gui::ScreenWidth(), H = Engine::Gui::ScreenHeight();
     PointerUi::Fill({0, 0, W, H}, {0, 0.02f, 0.06f, 0.78f});
-    enum class Act { Resume, Leave, Display, Quit };
+    enum class Act { Resume, Leave, TouchMode, TouchStick, Arrange, Display, Quit };
     struct Row {
         std::string label;
         Color color;
@@ -484,9 +488,12 @@ void ShipChooserView::DrawPauseCard() {
         rows.push_back({"CLOSE ROOM AND LEAVE", ui.frameColor, "Close your open room and go back to the lobby.", Act::Leave});
     else
         rows.push_back({"RETURN TO SHIPYARD", ui.frameColor, "Leave the duel and go back to the Shipyard.", Act::Leave});
-    // Wiring points, in this place and order: the banter switch (AiBanter's Label and Toggle),
-    // the touch controls' mode (ModeLabel, CycleMode) and, while they are enabled, their stick
-    // (StickLabel, CycleStick) and ARRANGE CONTROLS (BeginArrange).
+    // Wiring point, in this place: the banter switch (AiBanter's Label and Toggle).
+    rows.push_back({MobileTouchHUD::ModeLabel(), ui.buttonColor, MobileTouchHUD::ModeHint, Act::TouchMode});
+    if (MobileTouchHUD::Enabled()) {
+        rows.push_back({MobileTouchHUD::StickLabel(), ui.buttonColor, MobileTouchHUD::StickHint, Act::TouchStick});
+        rows.push_back({MobileTouchHUD::ArrangeLabel, ui.buttonColor, MobileTouchHUD::ArrangeHint, Act::Arrange});
+    }
     if (GameDisplay::Available()) rows.push_back({GameDisplay::Label(), ui.buttonColor, GameDisplay::Hint, Act::Display});
     if (GameQuit::Available())
         rows.push_back({GameQuit::Label, ui.buttonColor, "Close Orlevan. Alt+F4 also works.", Act::Quit});
@@ -506,6 +513,9 @@ void ShipChooserView::DrawPauseCard() {
     switch (pressed->act) {
         case Act::Resume: SetPaused(false); break;
         case Act::Leave: LeaveDuel(); break;
+        case Act::TouchMode: MobileTouchHUD::CycleMode(); break;
+        case Act::TouchStick: MobileTouchHUD::CycleStick(); break;
+        case Act::Arrange: MobileTouchHUD::BeginArrange(); break;
         case Act::Display: GameDisplay::Toggle(); break;
         case Act::Quit: GameQuit::Request(); break;
     }
