@@ -30,6 +30,11 @@ public:
     // Auto in batch mode; otherwise the stored mode (read once, clamped to 0..2).
     static TouchHudMode Mode();
     static void SetMode(TouchHudMode mode);
+    // The touch layout is in force: the mode is On, or Auto on a phone or tablet or once a
+    // touch was seen.
+    static bool Enabled();
+    // The height the showing controls keep free at the bottom of the side panel (none yet).
+    static float PanelReserve() { return 0.0f; }
 
     // Whether the showing controls own a touch, or a pointer position.
     static bool Claims(const TouchPoint& touch);
