@@ -54,6 +54,8 @@ protected:
 class InMatchCapture : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     void Open(int w, int h, Core::TouchHudMode mode = Core::TouchHudMode::Off) {
+        // A hidden window grown from a smaller one keeps its smaller drawable: open it afresh.
+        if (Display::IsOpen() && (Display::Width() != w || Display::Height() != h)) Display::Close();
         if (!AppTesting::OpenHiddenDisplay(w, h)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         Settings::ResetForTests(settings.Path());
         Core::MobileTouchHUD::SetMode(mode);
