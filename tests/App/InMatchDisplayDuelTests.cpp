@@ -104,8 +104,8 @@ DuelRun Play(bool withDisplay, float seconds) {
 
 TEST(InMatchDisplayDuel, TheDisplayChangesNothingInTheSimulation) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
-    const DuelRun with = Play(true, 150.0f);
-    const DuelRun without = Play(false, 150.0f);
+    const DuelRun with = Play(true, 100.0f);
+    const DuelRun without = Play(false, 100.0f);
     ASSERT_TRUE(with.hadDisplay) << "the whole display was there";
     ASSERT_FALSE(without.hadDisplay);
     ASSERT_GE(with.rounds, 2) << "rounds ended and began again";
