@@ -24,6 +24,8 @@
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
 #include "App/OnlinePlay.h"
+#include "Interface/InMatch/SidePanelHud.h"
+#include "Interface/Portraits/PilotPortraitController.h"
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
@@ -65,6 +67,18 @@ void AddMatch(Scene& scene) {
     match->startOnPlay = false;
 }
 
+// The in-match display with each seat's portrait beneath it; made before the Shipyard, so it
+// hears the first round start.
+void AddSidePanel(Scene& scene) {
+    GameObject* go = scene.CreateObject("SidePanel");
+    go->AddComponent<Core::SidePanelHud>();
+    for (int seat = 0; seat < 2; ++seat) {
+        GameObject* child = scene.CreateObject(seat == 0 ? "Portrait P1" : "Portrait P2");
+        child->transform().SetParent(&go->transform(), false);
+        child->AddComponent<Core::PilotPortraitController>()->player = seat;
+    }
+}
+
 void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     GameObject* go = scene.CreateObject("Shipyard");
     auto* chooser = go->AddComponent<Core::ShipChooser>();
@@ -88,6 +102,7 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     // The sound player (every cue of the game goes through it) and the music.
     SceneSound::AddPlayers(scene);
     AddMatch(scene);
+    AddSidePanel(scene);
     AddShipyard(scene, options);
     OnlinePlay::Add(scene);
 }

@@ -2,8 +2,11 @@
 
 #include "Dynamics/Services/PilotInputSources.h"
 #include "Interface/ChatView.h"
+#include "Interface/InMatch/OffscreenIndicators.h"
+#include "Interface/InMatch/PlanetCallout.h"
 #include "Interface/MobileTouchHUD.h"
 #include "Match/ShipyardScreens.h"
+#include "Match/WakeCompanions.h"
 
 namespace Tessaron::Core {
 
@@ -39,6 +42,9 @@ void InterfaceServices::Register() {
     Engine::Service<Dynamics::ChatTyping>::Register(&g_typing);
     Engine::Service<Dynamics::TouchFlight>::Register(&g_touch);
     Engine::Service<ShipyardScreens>::Register(&g_shipyard);
+    // What the match manager and the arena camera add to themselves when they wake.
+    WakeCompanions::Register(CompanionHost::MatchManager, &PlanetCallout::AddTo);
+    WakeCompanions::Register(CompanionHost::ArenaCamera, &OffscreenIndicators::AddTo);
 }
 
 }  // namespace Tessaron::Core

@@ -1,6 +1,8 @@
 #pragma once
-// What the screens provide to flight below them: the chat's typing flag and the touch flight
-// controls. The executable registers them once at start-up.
+// What the screens provide to the layers below them: the chat's typing flag, the touch flight
+// controls, and the companions the match manager (the planet callout) and the arena camera
+// (the off-screen indicators) add when they wake. The executable registers them once at
+// start-up.
 namespace Tessaron::Core {
 
 struct InterfaceServices {

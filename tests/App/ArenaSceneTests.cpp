@@ -147,14 +147,15 @@ TEST_F(ArenaSceneTest, FirstPictureShowsPlanetAndBothShips) {
                 if (Diff(img.AtBottomUp(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy), background) > 0.1f) ++hits;
         EXPECT_GT(hits, 10) << ship->gameObject().Name();
     }
-    // The view is letterboxed to the arena's 5:3 with black bars; inside it, far from
-    // everything, the arena is its background with a few faint stars.
+    // The view left of the side panel is letterboxed to the arena's 5:3 with black bars; inside
+    // it, far from everything, the arena is its background with a few faint stars.
     const Rect view = cam->PixelRect();
-    EXPECT_EQ(view.width, 900.0f);
-    EXPECT_EQ(view.x, 30.0f);
-    EXPECT_LT(Diff(img.AtBottomUp(10, H / 2), Color::Black()), 0.01f);
+    EXPECT_EQ(view.width, 787.0f);
+    EXPECT_EQ(view.x, 0.0f);
+    EXPECT_EQ(view.y, 34.0f);
+    EXPECT_LT(Diff(img.AtBottomUp(W / 3, 10), Color::Black()), 0.01f);
     int dark = 0, patch = 0;
-    for (int y = 5; y < 45; ++y)
+    for (int y = 45; y < 85; ++y)
         for (int x = 35; x < 75; ++x, ++patch)
             if (Diff(img.AtBottomUp(x, y), background) < 0.05f) ++dark;
     EXPECT_GT(dark, patch * 9 / 10);
