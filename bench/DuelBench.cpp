@@ -2,9 +2,13 @@
 // as fast as it recharges, and the shot pool full at 128 live shots, each sweeping its path
 // against the hulls (the ships' own bolts striking, splashing and pushing the enemy hull).
 // Beside it the same two ships stepped with raw Box2D calls; "box2d_share" is the raw step's
-// time over the whole duel step, so what the game adds on top shows directly.
+// time over the whole duel step, so what the game adds on top shows directly. And the floor
+// the duel step is held to: the raw Box2D step of the two hulls plus 128 raw swept-circle casts
+// (a broad-phase query over the swept box, then Box2D's shape cast against every box it
+// returns), for 16 bolts flying between the ships and 112 crossing the arena.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,6 +19,7 @@
 
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Core/Math.h"
+#include "RawCasts.h"
 #include "Support/FullFireDuel.h"
 
 using namespace Tessaron;
@@ -97,5 +102,28 @@ void DuelRawBox2DStep(benchmark::State& state) {
     benchmark::DoNotOptimize(world->GetBodyList()->GetPosition());
 }
 BENCHMARK(DuelRawBox2DStep)->Unit(benchmark::kMicrosecond);
+
+void DuelRawStepAndCasts(benchmark::State& state) {
+    std::unique_ptr<b2World> world = RawHulls();
+    std::vector<Bench::RawShot> shots;
+    for (int seat = 0; seat < 2; ++seat)
+        for (int gun = 0; gun < 8; ++gun) {
+            const float side = seat == 0 ? -1.0f : 1.0f;
+            const b2Vec2 at(side * (Gap * 0.5f - 2.8f), (static_cast<float>(gun) - 3.5f) * 1.0f);
+            shots.push_back({at, b2Vec2(-side * 30.0f, 0.0f), at});
+        }
+    for (int i = static_cast<int>(shots.size()); i < 128; ++i) {
+        const float a = static_cast<float>(i) * 0.37f;
+        const b2Vec2 at(static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 12.0f - 48.0f);
+        shots.push_back({at, b2Vec2(std::cos(a) * 40.0f, std::sin(a) * 40.0f), at});
+    }
+    int hits = 0;
+    for (auto _ : state) {
+        world->Step(Dt, 8, 3);
+        hits += Bench::RawFly(*world, shots, Dt, 0.12f);
+    }
+    state.counters["hits_per_step"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(DuelRawStepAndCasts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
