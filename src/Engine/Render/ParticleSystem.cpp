@@ -248,10 +248,20 @@ Mesh* ParticleSystem::BuildBatch() {
     // Size and colour over life are sampled from tables of LifeSteps + 1 entries, blended
     // linearly: exact for keys on the table's steps, within a 256th of the way elsewhere.
     const bool sizing = sizeOverLifetimeEnabled, colouring = colorOverLifetimeEnabled;
-    for (int k = 0; k <= LifeSteps; ++k) {
+    const bool resize = sizing && (!sizeTableSampled_ || !(sizeTableCurve_ == sizeOverLifetime));
+    const bool recolour = colouring && (!colorTableSampled_ || !(colorTableCurve_ == colorOverLifetime));
+    for (int k = 0; (resize || recolour) && k <= LifeSteps; ++k) {
         const float t = static_cast<float>(k) / LifeSteps;
-        if (sizing) sizeTable_[static_cast<size_t>(k)] = sizeOverLifetime.Evaluate(t);
-        if (colouring) colorTable_[static_cast<size_t>(k)] = colorOverLifetime.Evaluate(t);
+        if (resize) sizeTable_[static_cast<size_t>(k)] = sizeOverLifetime.Evaluate(t);
+        if (recolour) colorTable_[static_cast<size_t>(k)] = colorOverLifetime.Evaluate(t);
+    }
+    if (resize) {
+        sizeTableCurve_ = sizeOverLifetime;
+        sizeTableSampled_ = true;
+    }
+    if (recolour) {
+        colorTableCurve_ = colorOverLifetime;
+        colorTableSampled_ = true;
     }
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (size_t i = 0; i < n; ++i) {
