@@ -250,6 +250,8 @@ PlanetDust::Mote PlanetDust::MakeMote(uint32_t seed, float time) const {
     const float angle = o.phase + o.rate * time;
     m.cosAngle = std::cos(angle);
     m.sinAngle = std::sin(angle);
+    m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
+    m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
     CosSinOfStep(o.rate * stepDelta, m.cosStep, m.sinStep);
     Particle rest;
     Colour(rest, seed, 0.0f);
@@ -286,11 +288,13 @@ void PlanetDust::Step() {
     GatherWakes();
     disturbed = 0;
     const float damping = std::exp(-returnDamping * dt);
-    // A changed belt (or a restyle) works every orbit out afresh; a frame of another length
-    // every step turn.
+    // A changed belt (or a restyle) works every orbit out afresh. The step turns are for one
+    // frame length; the few-ulp wobble of game-time differences is turned on by a first-order
+    // correction (its error is below a float's), a frame of another length works them out again.
     if (BeltChanged() || !warmed) motes.clear();
-    const bool restep = dt != stepDelta;
-    stepDelta = dt;
+    const bool restep = !(std::fabs(dt - stepDelta) <= 1e-3f * stepDelta);
+    if (restep) stepDelta = dt;
+    const float residual = dt - stepDelta;
     const float reachSq = wakeRadius * wakeRadius * 1.0001f;
     // The survivors keep their order and the newborn come last, so each grain's mote is at or
     // after the last one taken, and the list is compacted in place as it goes.
@@ -311,20 +315,30 @@ void PlanetDust::Step() {
             motes.insert(motes.begin() + static_cast<std::ptrdiff_t>(kept), MakeMote(seed, lastTime));
             ++next;
         }
-        Mote& m = motes[kept++];
+        // Worked on a copy, so that writing the particle never makes the compiler read the
+        // mote again.
+        Mote m = motes[kept];
         // The slot at the last update, then turned on by this frame's step.
-        const Vec2 was(m.axisX * m.cosAngle + m.minorX * m.sinAngle, m.axisY * m.cosAngle + m.minorY * m.sinAngle);
+        const Vec2 was(m.slotX, m.slotY);
         if (dt > 0.0f) {
-            const float ca = m.cosAngle * m.cosStep - m.sinAngle * m.sinStep;
-            const float sa = m.sinAngle * m.cosStep + m.cosAngle * m.sinStep;
+            float ca = m.cosAngle * m.cosStep - m.sinAngle * m.sinStep;
+            float sa = m.sinAngle * m.cosStep + m.cosAngle * m.sinStep;
+            const float e = m.rate * residual;
+            const float ce = ca - sa * e;
+            sa += ca * e;
+            ca = ce;
             // Held on the unit circle, so rounding never drifts the radius.
             const float fix = 1.5f - 0.5f * (ca * ca + sa * sa);
             m.cosAngle = ca * fix;
             m.sinAngle = sa * fix;
+            m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
+            m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
+            motes[kept] = m;
         }
+        ++kept;
         const float sign = m.sinAngle > 0.0f ? 1.0f : -1.0f;
-        const Vec2 home(planet.x + (m.axisX * m.cosAngle + m.minorX * m.sinAngle),
-                        planet.y + (m.axisY * m.cosAngle + m.minorY * m.sinAngle));
+        const Vec2 home(planet.x + m.slotX, planet.y + m.slotY);
+        const Vec3 at3 = p.position, v3 = p.velocity;
         Vec2 velocity(0.0f);
         Vec2 position = home;
         if (!warmed) {
@@ -332,13 +346,13 @@ void PlanetDust::Step() {
         } else if (dt <= 0.0f || p.Age() <= 2.0f * dt + 0.001f) {
             // newborn, or no time: on its slot at rest
         } else {
-            const Vec2 offset(p.position.x - (planet.x + was.x), p.position.y - (planet.y + was.y));
-            Vec2 a(p.velocity.x, p.velocity.y);
-            const Vec2 at(p.position);
+            const Vec2 offset(at3.x - (planet.x + was.x), at3.y - (planet.y + was.y));
+            Vec2 a(v3.x, v3.y);
+            const Vec2 at(at3);
             for (int w = 0; w < wakeCount; ++w) {
                 const Wake& wake = wakes[static_cast<size_t>(w)];
-                const Vec2 e = at - wake.position;
-                if (glm::dot(e, e) > reachSq) continue;  // well outside the wake: no push
+                const Vec2 d = at - wake.position;
+                if (d.x * d.x + d.y * d.y > reachSq) continue;  // well outside the wake: no push
                 a += WakeAcceleration(wake, at, dt);
             }
             position = home + offset;

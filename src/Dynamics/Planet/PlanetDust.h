@@ -100,6 +100,7 @@ private:
         float minorX = 0.0f, minorY = 0.0f;
         float rate = 0.0f;
         float cosAngle = 1.0f, sinAngle = 0.0f;  // of the angle at the last update
+        float slotX = 0.0f, slotY = 0.0f;        // the slot then, from the planet's centre
         float cosStep = 1.0f, sinStep = 0.0f;
         Engine::Color32 restColour;  // the colour and size of a grain at rest
         float restSize = 0.0f;

@@ -212,7 +212,6 @@ private:
     Handle<Material> material_;
     Handle<Mesh> mesh_;
     std::vector<Vec3> vertices_;
-    std::vector<Color> colors_;
     std::vector<Vec2> uvs_;
     size_t trianglesWritten_ = 0;
     static constexpr int LifeSteps = 256;
