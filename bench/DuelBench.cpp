@@ -2,9 +2,14 @@
 // as fast as it recharges, and the shot pool full at 128 live shots, each sweeping its path
 // against the hulls (the ships' own bolts striking, splashing and pushing the enemy hull).
 // Beside it the same two ships stepped with raw Box2D calls; "box2d_share" is the raw step's
-// time over the whole duel step, so what the game adds on top shows directly.
+// time over the whole duel step, so what the game adds on top shows directly. And the floor
+// the duel step is held to: the raw Box2D step of the two hulls plus 128 raw swept-circle casts
+// (a broad-phase query over the swept box, then Box2D's shape cast against every box it
+// returns), for 16 bolts flying between the ships and 112 crossing the arena; "x_raw_floor" is
+// the duel step over that floor, both timed in the same run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -15,6 +20,7 @@
 
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Core/Math.h"
+#include "RawCasts.h"
 #include "Support/FullFireDuel.h"
 
 using namespace Tessaron;
@@ -67,6 +73,36 @@ double RawBox2DSecondsPerStep(int steps) {
     return std::chrono::duration<double>(Clock::now() - start).count() / steps;
 }
 
+// 16 bolts flying between the noses (back to their muzzle when they strike) and 112 crossing
+// the arena, as the duel's pool holds them.
+std::vector<Bench::RawShot> RawDuelShots() {
+    std::vector<Bench::RawShot> shots;
+    for (int seat = 0; seat < 2; ++seat)
+        for (int gun = 0; gun < 8; ++gun) {
+            const float side = seat == 0 ? -1.0f : 1.0f;
+            const b2Vec2 at(side * (Gap * 0.5f - 2.8f), (static_cast<float>(gun) - 3.5f) * 1.0f);
+            shots.push_back({at, b2Vec2(-side * 30.0f, 0.0f), at});
+        }
+    for (int i = static_cast<int>(shots.size()); i < 128; ++i) {
+        const float a = static_cast<float>(i) * 0.37f;
+        const b2Vec2 at(static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 12.0f - 48.0f);
+        shots.push_back({at, b2Vec2(std::cos(a) * 40.0f, std::sin(a) * 40.0f), at});
+    }
+    return shots;
+}
+
+// The raw step plus the raw casts, as DuelRawStepAndCasts makes them.
+double RawFloorSecondsPerStep(int steps) {
+    std::unique_ptr<b2World> world = RawHulls();
+    std::vector<Bench::RawShot> shots = RawDuelShots();
+    const auto start = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        world->Step(Dt, 8, 3);
+        Bench::RawFly(*world, shots, Dt, 0.12f);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count() / steps;
+}
+
 void DuelStep(benchmark::State& state) {
     Testing::FullFireDuel duel = Testing::FullFireDuel::SetUp();
     double seconds = 0.0;
@@ -85,9 +121,13 @@ void DuelStep(benchmark::State& state) {
         }
     }
     const double raw = RawBox2DSecondsPerStep(2000);
+    const double floor = RawFloorSecondsPerStep(2000);
+    const double step = seconds / static_cast<double>(steps);
     state.counters["live_shots"] = liveSum / static_cast<double>(steps);
     state.counters["box2d_us"] = raw * 1e6;
-    state.counters["box2d_share"] = raw / (seconds / static_cast<double>(steps));
+    state.counters["box2d_share"] = raw / step;
+    // The step over the raw step plus the raw casts, timed in the same run.
+    state.counters["x_raw_floor"] = step / floor;
 }
 BENCHMARK(DuelStep)->Unit(benchmark::kMicrosecond);
 
@@ -97,5 +137,17 @@ void DuelRawBox2DStep(benchmark::State& state) {
     benchmark::DoNotOptimize(world->GetBodyList()->GetPosition());
 }
 BENCHMARK(DuelRawBox2DStep)->Unit(benchmark::kMicrosecond);
+
+void DuelRawStepAndCasts(benchmark::State& state) {
+    std::unique_ptr<b2World> world = RawHulls();
+    std::vector<Bench::RawShot> shots = RawDuelShots();
+    int hits = 0;
+    for (auto _ : state) {
+        world->Step(Dt, 8, 3);
+        hits += Bench::RawFly(*world, shots, Dt, 0.12f);
+    }
+    state.counters["hits_per_step"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(DuelRawStepAndCasts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 // the text cache's hit rate over the first 100 frames of a fresh gallery.
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
+#include "BenchDisplay.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Render/Display.h"
@@ -19,14 +22,7 @@ namespace {
 
 struct GalleryScene {
     explicit GalleryScene(bool withDisplay, bool warm = true) {
-        if (withDisplay && !Display::IsOpen()) {
-            DisplaySettings s;
-            s.width = 1920;
-            s.height = 1080;
-            s.hidden = true;
-            s.vsync = false;
-            Display::Open(s);
-        }
+        if (withDisplay) display.emplace();
         scene = Scene::Load({});
         scene->SetRealtimeClock([this] { return now; });
         if (!withDisplay) Display::SetBatchSize(1920, 1080);
@@ -45,6 +41,7 @@ struct GalleryScene {
         now += 0.02;
         scene->RunFrame(0.02f);
     }
+    std::optional<Tessaron::Bench::HiddenDisplay> display;  // closed after the scene's GL objects went
     double now = 0;
     std::unique_ptr<Scene> scene;
     Testing::KitGallery* gallery = nullptr;

@@ -1,12 +1,17 @@
 // One fixed step of a full shot pool: 128 live wrapping bolts, each sweeping, wrapping and
 // turning its bolt, then the physics layer moving their collider-less bodies. With the sweep
 // that finds nothing it is what the shots alone cost; with the real hit test over empty space
-// it adds the physics queries every sweep makes.
+// it adds the physics queries every sweep makes. The baseline is the floor both are held to: the
+// same 128 shots as plain data, each moved, swept with a raw Box2D broad-phase query and shape
+// casts (over the same empty world) and wrapped.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "Dynamics/Weapons/Projectile.h"
+#include "RawCasts.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Scene.h"
@@ -30,9 +35,34 @@ void FillPool(ProjectilePool& pool) {
     }
 }
 
+std::vector<Tessaron::Bench::RawShot> RawShots() {
+    std::vector<Tessaron::Bench::RawShot> shots;
+    for (int i = 0; i < 128; ++i) {
+        float a = static_cast<float>(i) * 0.37f;
+        b2Vec2 at(static_cast<float>(i % 16) * 10.0f - 80.0f, static_cast<float>(i / 16) * 12.0f - 48.0f);
+        shots.push_back({at, b2Vec2(std::cos(a) * 60.0f, std::sin(a) * 60.0f), at});
+    }
+    return shots;
+}
+
+// The same 128 shots as plain data over an empty raw world, seconds a step.
+double RawFloorSecondsPerStep(int steps) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    std::vector<Tessaron::Bench::RawShot> shots = RawShots();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < steps; ++i) Tessaron::Bench::RawFly(world, shots, 0.02f, 0.12f);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
+}
+
+// "ns_per_shot" and "x_raw_floor" (the step over the plain-data floor, timed in the same run).
 void RunSteps(benchmark::State& state, Scene& scene, ProjectilePool& pool) {
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.RunFixedStep();
+    const double step = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                        static_cast<double>(state.iterations());
     state.counters["live"] = static_cast<double>(pool.ActiveCount());
+    state.counters["ns_per_shot"] = step * 1e9 / static_cast<double>(pool.MaxActive());
+    state.counters["x_raw_floor"] = step / RawFloorSecondsPerStep(20000);
     if (pool.ActiveCount() != pool.MaxActive()) state.SkipWithError("shots ended during the run");
 }
 
@@ -52,5 +82,15 @@ void ProjectilePoolStepWithHitSweep(benchmark::State& state) {
     RunSteps(state, *scene, *pool);
 }
 BENCHMARK(ProjectilePoolStepWithHitSweep);
+
+void ProjectilePoolRawBaseline(benchmark::State& state) {
+    b2World world(b2Vec2(0.0f, 0.0f));
+    std::vector<Tessaron::Bench::RawShot> shots = RawShots();
+    int hits = 0;
+    for (auto _ : state) hits += Tessaron::Bench::RawFly(world, shots, 0.02f, 0.12f);
+    state.counters["live"] = static_cast<double>(shots.size());
+    if (hits != 0) state.SkipWithError("a raw shot hit something in an empty world");
+}
+BENCHMARK(ProjectilePoolRawBaseline);
 
 }  // namespace

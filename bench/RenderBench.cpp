@@ -3,6 +3,7 @@
 // machines without a GPU).
 #include <benchmark/benchmark.h>
 
+#include "BenchDisplay.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Render/Camera.h"
@@ -78,16 +79,6 @@ struct Arena {
     }
 };
 
-bool OpenDisplay() {
-    if (Display::IsOpen()) return true;
-    DisplaySettings s;
-    s.width = 1920;
-    s.height = 1080;
-    s.hidden = true;
-    s.vsync = false;
-    return Display::Open(s);
-}
-
 // Culling and sorting the draw list, no GL.
 void BM_RenderCollectDraws(benchmark::State& state) {
     Arena arena;
@@ -103,7 +94,8 @@ BENCHMARK(BM_RenderCollectDraws)->Unit(benchmark::kMicrosecond);
 
 // CPU time to collect and issue every GL call of a frame, without waiting for the GPU.
 void BM_RenderSubmitFrame(benchmark::State& state) {
-    if (!OpenDisplay()) {
+    Tessaron::Bench::HiddenDisplay display;  // closed after the arena has let its GL objects go
+    if (!display.Ok()) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -123,7 +115,8 @@ BENCHMARK(BM_RenderSubmitFrame)->Unit(benchmark::kMillisecond);
 
 // A whole frame's wall time, rasterising included, through the scene loop.
 void BM_RenderFrameWallTime(benchmark::State& state) {
-    if (!OpenDisplay()) {
+    Tessaron::Bench::HiddenDisplay display;  // closed after the arena has let its GL objects go
+    if (!display.Ok()) {
         state.SkipWithError("no GL context");
         return;
     }

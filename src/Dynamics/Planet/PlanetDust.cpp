@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "Dynamics/Flight/ShipController.h"
 #include "Dynamics/Planet/PlanetRing.h"
@@ -152,7 +154,9 @@ void PlanetDust::BuildDust() {
     dustMaterial = m;
     ps->SetMaterial(m);
     system = ps;
-    buffer.assign(static_cast<size_t>(capacity), Particle{});
+    motes.clear();
+    // Room for grains put in among the others (only a write from outside does that).
+    motes.reserve(static_cast<size_t>(capacity) * 2);
     lastTime = Time::GameTime();
     ps->Play();
     ps->Emit(count);
@@ -186,12 +190,95 @@ void PlanetDust::GatherWakes() {
 
 void PlanetDust::LateUpdate() { Step(); }
 
+bool PlanetDust::BeltChanged() {
+    const PlanetRing* r = ring.Get();
+    const int lines = r ? r->LineCount() : 0;
+    const float reach = r ? r->Reach() : 0.0f, tilt = r ? r->Tilt() : 0.0f, flat = r ? r->Flatten() : 0.0f;
+    const float tilt2 = r ? r->SecondaryTilt() : 0.0f, flat2 = r ? r->SecondaryFlatten() : 0.0f;
+    bool same = shape.lineRadii.size() == static_cast<size_t>(lines) && shape.tints == tints && shape.reach == reach &&
+                shape.tilt == tilt && shape.flatten == flat && shape.secondaryTilt == tilt2 &&
+                shape.secondaryFlatten == flat2 && shape.inner == innerRadius && shape.speed == orbitSpeed &&
+                shape.spread == bandSpread && shape.share == secondaryShare && shape.sizeMin == size.x &&
+                shape.sizeMax == size.y;
+    for (int i = 0; same && i < lines; ++i) same = shape.lineRadii[static_cast<size_t>(i)] == r->RadiusOf(i);
+    if (same) return false;
+    shape.lineRadii.clear();
+    for (int i = 0; i < lines; ++i) shape.lineRadii.push_back(r->RadiusOf(i));
+    shape.tints = tints;
+    shape.reach = reach;
+    shape.tilt = tilt;
+    shape.flatten = flat;
+    shape.secondaryTilt = tilt2;
+    shape.secondaryFlatten = flat2;
+    shape.inner = innerRadius;
+    shape.speed = orbitSpeed;
+    shape.spread = bandSpread;
+    shape.share = secondaryShare;
+    shape.sizeMin = size.x;
+    shape.sizeMax = size.y;
+    return true;
+}
+
+namespace {
+// cos and sin of a small angle by their series (exact in floats below 0.5 rad); larger ones
+// (a hitch at a fast orbit) through the library.
+void CosSinOfStep(float x, float& c, float& s) {
+    if (std::fabs(x) > 0.5f) {
+        c = std::cos(x);
+        s = std::sin(x);
+        return;
+    }
+    const float x2 = x * x;
+    c = 1.0f - x2 * (0.5f - x2 * (1.0f / 24.0f - x2 * (1.0f / 720.0f - x2 * (1.0f / 40320.0f))));
+    s = x * (1.0f - x2 * (1.0f / 6.0f - x2 * (1.0f / 120.0f - x2 * (1.0f / 5040.0f))));
+}
+}  // namespace
+
+PlanetDust::Mote PlanetDust::MakeMote(uint32_t seed, float time) const {
+    Family first, second;
+    Families(ring.Get(), first, second);
+    const Orbit o = OrbitOf(*this, ring.Get(), first, second, seed);
+    Mote m;
+    m.seed = seed;
+    // As At() has it: (cosTilt px - sinTilt py, sinTilt px + cosTilt py), px = radius cos,
+    // py = radius flat sin.
+    m.axisX = o.cosTilt * o.radius;
+    m.axisY = o.sinTilt * o.radius;
+    m.minorX = -o.sinTilt * (o.radius * o.flat);
+    m.minorY = o.cosTilt * (o.radius * o.flat);
+    m.rate = o.rate;
+    const float angle = o.phase + o.rate * time;
+    m.cosAngle = std::cos(angle);
+    m.sinAngle = std::sin(angle);
+    m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
+    m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
+    CosSinOfStep(o.rate * stepDelta, m.cosStep, m.sinStep);
+    Particle rest;
+    Colour(rest, seed, 0.0f);
+    m.restColour = rest.startColor;
+    m.restSize = rest.startSize;
+    return m;
+}
+
+// The brighter, larger look of a grain moving at `speed`.
+void PlanetDust::Colour(Particle& p, uint32_t seed, float speed) const {
+    const float s = Mathf::Clamp01(speed * 0.18f);
+    const Color tint = TintFor(seed);
+    const float w = Mathf::Clamp01(s * 0.55f + 0.25f);
+    const float b = Hash(seed, 8);
+    const Color colour{tint.r + (1.0f - tint.r) * w, tint.g + (1.0f - tint.g) * w, tint.b + (1.0f - tint.b) * w,
+                       (1.0f + 0.9f * s) * (0.35f + 0.55f * b)};
+    p.startColor = Color32::From(colour);
+    p.startSize = (1.0f + 0.5f * s) * (size.x + std::min(b * b, 1.0f) * (size.y - size.x));
+}
+
 void PlanetDust::Step() {
     ParticleSystem* ps = system.Get();
     if (!ps || !ring) return;
     const float now = Time::GameTime();
     const float dt = StepDelta(now, lastTime);
-    const int n = ps->GetParticles(buffer);
+    std::span<Particle> grains = ps->EditParticles();
+    const int n = static_cast<int>(grains.size());
     liveCount = n;
     const Vec3 planet = transform().Position();
     if (GameObject* go = root.Get()) {
@@ -201,15 +288,57 @@ void PlanetDust::Step() {
     GatherWakes();
     disturbed = 0;
     const float damping = std::exp(-returnDamping * dt);
-    Family first, second;
-    Families(ring.Get(), first, second);
+    // A changed belt (or a restyle) works every orbit out afresh. The step turns are for one
+    // frame length; the few-ulp wobble of game-time differences is turned on by a first-order
+    // correction (its error is below a float's), a frame of another length works them out again.
+    if (BeltChanged() || !warmed) motes.clear();
+    const bool restep = !(std::fabs(dt - stepDelta) <= 1e-3f * stepDelta);
+    if (restep) stepDelta = dt;
+    const float residual = dt - stepDelta;
+    const float reachSq = wakeRadius * wakeRadius * 1.0001f;
+    // The survivors keep their order and the newborn come last, so each grain's mote is at or
+    // after the last one taken, and the list is compacted in place as it goes.
+    size_t next = 0, kept = 0;
     for (int i = 0; i < n; ++i) {
-        Particle& p = buffer[static_cast<size_t>(i)];
+        Particle& p = grains[static_cast<size_t>(i)];
         const uint32_t seed = p.randomSeed;
-        const Orbit orbit = OrbitOf(*this, ring.Get(), first, second, seed);
-        float sign = 1.0f;
-        const Vec3 slot = orbit.At(now, sign);
-        const Vec2 home(planet.x + slot.x, planet.y + slot.y);
+        size_t k = next;
+        while (k < motes.size() && motes[k].seed != seed) ++k;
+        if (k < motes.size()) {
+            if (k != kept) motes[kept] = motes[k];
+            next = k + 1;
+            if (restep) CosSinOfStep(motes[kept].rate * dt, motes[kept].cosStep, motes[kept].sinStep);
+        } else if (kept < next) {
+            motes[kept] = MakeMote(seed, lastTime);  // born since the last update: its slot then
+        } else {
+            // Put in among grains still to come (only a write from outside does that).
+            motes.insert(motes.begin() + static_cast<std::ptrdiff_t>(kept), MakeMote(seed, lastTime));
+            ++next;
+        }
+        // Worked on a copy, so that writing the particle never makes the compiler read the
+        // mote again.
+        Mote m = motes[kept];
+        // The slot at the last update, then turned on by this frame's step.
+        const Vec2 was(m.slotX, m.slotY);
+        if (dt > 0.0f) {
+            float ca = m.cosAngle * m.cosStep - m.sinAngle * m.sinStep;
+            float sa = m.sinAngle * m.cosStep + m.cosAngle * m.sinStep;
+            const float e = m.rate * residual;
+            const float ce = ca - sa * e;
+            sa += ca * e;
+            ca = ce;
+            // Held on the unit circle, so rounding never drifts the radius.
+            const float fix = 1.5f - 0.5f * (ca * ca + sa * sa);
+            m.cosAngle = ca * fix;
+            m.sinAngle = sa * fix;
+            m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
+            m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
+            motes[kept] = m;
+        }
+        ++kept;
+        const float sign = m.sinAngle > 0.0f ? 1.0f : -1.0f;
+        const Vec2 home(planet.x + m.slotX, planet.y + m.slotY);
+        const Vec3 at3 = p.position, v3 = p.velocity;
         Vec2 velocity(0.0f);
         Vec2 position = home;
         if (!warmed) {
@@ -217,27 +346,29 @@ void PlanetDust::Step() {
         } else if (dt <= 0.0f || p.Age() <= 2.0f * dt + 0.001f) {
             // newborn, or no time: on its slot at rest
         } else {
-            float lastSign = 1.0f;
-            const Vec3 was = orbit.At(lastTime, lastSign);
-            const Vec2 offset(p.position.x - (planet.x + was.x), p.position.y - (planet.y + was.y));
-            Vec2 a(p.velocity.x, p.velocity.y);
-            for (int k = 0; k < wakeCount; ++k) a += WakeAcceleration(wakes[static_cast<size_t>(k)], Vec2(p.position), dt);
+            const Vec2 offset(at3.x - (planet.x + was.x), at3.y - (planet.y + was.y));
+            Vec2 a(v3.x, v3.y);
+            const Vec2 at(at3);
+            for (int w = 0; w < wakeCount; ++w) {
+                const Wake& wake = wakes[static_cast<size_t>(w)];
+                const Vec2 d = at - wake.position;
+                if (d.x * d.x + d.y * d.y > reachSq) continue;  // well outside the wake: no push
+                a += WakeAcceleration(wake, at, dt);
+            }
             position = home + offset;
             velocity = (a - offset * returnSpring * dt) * damping;
             if (glm::dot(offset, offset) > 0.01f) ++disturbed;
         }
-        const float s = Mathf::Clamp01(glm::length(velocity) * 0.18f);
-        const Color tint = TintFor(seed);
-        const float w = Mathf::Clamp01(s * 0.55f + 0.25f);
-        const float b = Hash(seed, 8);
-        const Color colour{tint.r + (1.0f - tint.r) * w, tint.g + (1.0f - tint.g) * w, tint.b + (1.0f - tint.b) * w,
-                           (1.0f + 0.9f * s) * (0.35f + 0.55f * b)};
-        p.startColor = Color32::From(colour);
-        p.startSize = (1.0f + 0.5f * s) * (size.x + std::min(b * b, 1.0f) * (size.y - size.x));
-        p.position = {position.x, position.y, planet.z + slot.z};
+        if (velocity.x == 0.0f && velocity.y == 0.0f) {
+            p.startColor = m.restColour;
+            p.startSize = m.restSize;
+        } else {
+            Colour(p, seed, glm::length(velocity));
+        }
+        p.position = {position.x, position.y, planet.z + sign * Depth};
         p.velocity = {velocity.x, velocity.y, 0.0f};
     }
-    ps->SetParticles(std::span<const Particle>(buffer.data(), static_cast<size_t>(n)));
+    motes.resize(kept);
     warmed = true;
     lastTime = now;
 }

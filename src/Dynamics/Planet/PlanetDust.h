@@ -1,9 +1,10 @@
 #pragma once
 // About a thousand faint dust grains orbiting the planet, most in the bands of the ring's lines
 // and the rest between an inner radius and just past the ring. Each grain's orbit slot comes
-// from its particle seed through a hash (no per-grain state beyond the particle itself); ship
-// wakes push grains off their slots and a damped spring pulls them back, so a passing ship
-// leaves a swirl that heals over a second or two. Purely visual.
+// from its particle seed through a hash; ship wakes push grains off their slots and a damped
+// spring pulls them back, so a passing ship leaves a swirl that heals over a second or two.
+// Purely visual. The orbit of each grain is worked out once, when it is born or the belt
+// changes, and from then on its slot is advanced by a small rotation each frame.
 //
 // Added by the ring beside itself; the planet body restyles it at every apply. The grains are
 // read from the particle system, moved and written back after every frame.
@@ -16,7 +17,6 @@
 #include "Engine/Render/Material.h"
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshRenderer.h"
-#include "Engine/Render/ParticleSystem.h"
 #include "Engine/Render/ParticleSystem.h"
 
 namespace Tessaron::Engine {
@@ -92,14 +92,40 @@ protected:
     void OnDestroy() override;
 
 private:
+    // A grain's orbit worked out from its seed, with the slot it held at the last update and
+    // the turn a frame of `stepDelta` makes.
+    struct Mote {
+        uint32_t seed = 0;
+        float axisX = 0.0f, axisY = 0.0f;  // the slot is axis x cos + minor x sin
+        float minorX = 0.0f, minorY = 0.0f;
+        float rate = 0.0f;
+        float cosAngle = 1.0f, sinAngle = 0.0f;  // of the angle at the last update
+        float slotX = 0.0f, slotY = 0.0f;        // the slot then, from the planet's centre
+        float cosStep = 1.0f, sinStep = 0.0f;
+        Engine::Color32 restColour;  // the colour and size of a grain at rest
+        float restSize = 0.0f;
+    };
+    // What the orbits were worked out from; any change works them out again.
+    struct BeltShape {
+        std::vector<float> lineRadii;
+        std::vector<Engine::Color> tints;
+        float reach = 0.0f, tilt = 0.0f, flatten = 0.0f, secondaryTilt = 0.0f, secondaryFlatten = 0.0f;
+        float inner = 0.0f, speed = 0.0f, spread = 0.0f, share = 0.0f, sizeMin = 0.0f, sizeMax = 0.0f;
+    };
+
     void BuildDust();
     void GatherWakes();
+    bool BeltChanged();
+    Mote MakeMote(uint32_t seed, float time) const;
+    void Colour(Engine::Particle& p, uint32_t seed, float speed) const;
 
     Engine::Handle<PlanetRing> ring;
     Engine::Handle<Engine::ParticleSystem> system;
     Engine::Handle<Engine::GameObject> root;
     Engine::Handle<Engine::Material> dustMaterial;
-    std::vector<Engine::Particle> buffer;
+    std::vector<Mote> motes;  // one per live grain, in the particles' order
+    float stepDelta = 0.0f;   // the frame time every mote's step turn is for
+    BeltShape shape;
     std::array<Wake, WakeSlots> wakes{};
     int wakeCount = 0;
     float lastTime = 0.0f;

@@ -103,6 +103,11 @@ std::span<Vec3> Mesh::ResizeNormals(size_t count) {
     return normals_;
 }
 
+std::span<Color> Mesh::ResizeColors(size_t count) {
+    colors_.resize(count);
+    return colors_;
+}
+
 std::span<uint32_t> Mesh::ResizeTriangles(int subMesh, size_t count) {
     if (subMesh < 0 || subMesh >= SubMeshCount()) {
         Log::Error("Mesh sub-mesh " + std::to_string(subMesh) + " is out of range.", this);

@@ -52,6 +52,7 @@ public:
     // refilled nor reallocated; what it held before is stale and must all be overwritten.
     std::span<Vec3> ResizeVertices(size_t count);
     std::span<Vec3> ResizeNormals(size_t count);
+    std::span<Color> ResizeColors(size_t count);
     // An empty span for a sub-mesh out of range (with an error).
     std::span<uint32_t> ResizeTriangles(int subMesh, size_t count);
     // After writing in place: a sub-mesh holding an index past the vertex count is emptied

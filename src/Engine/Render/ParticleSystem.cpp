@@ -100,7 +100,6 @@ void ParticleSystem::SetMaxParticles(int count) {
     particles_.reserve(static_cast<size_t>(capacity_));
     const size_t corners = static_cast<size_t>(capacity_) * 4;
     vertices_.reserve(corners);
-    colors_.reserve(corners);
     uvs_.clear();
     uvs_.reserve(corners);
     for (int i = 0; i < capacity_; ++i) {
@@ -244,14 +243,24 @@ Mesh* ParticleSystem::BuildBatch() {
     const bool local = simulationSpace == ParticleSpace::Local;
     const Mat4 toWorld = local ? RenderMatrixOf(gameObject()) : Mat4(1.0f);
     std::span<Vec3> verts = mesh->ResizeVertices(n * 4);
-    colors_.resize(n * 4);
+    std::span<Color> colours = mesh->ResizeColors(n * 4);
     // Size and colour over life are sampled from tables of LifeSteps + 1 entries, blended
     // linearly: exact for keys on the table's steps, within a 256th of the way elsewhere.
     const bool sizing = sizeOverLifetimeEnabled, colouring = colorOverLifetimeEnabled;
-    for (int k = 0; k <= LifeSteps; ++k) {
+    const bool resize = sizing && (!sizeTableSampled_ || !(sizeTableCurve_ == sizeOverLifetime));
+    const bool recolour = colouring && (!colorTableSampled_ || !(colorTableCurve_ == colorOverLifetime));
+    for (int k = 0; (resize || recolour) && k <= LifeSteps; ++k) {
         const float t = static_cast<float>(k) / LifeSteps;
-        if (sizing) sizeTable_[static_cast<size_t>(k)] = sizeOverLifetime.Evaluate(t);
-        if (colouring) colorTable_[static_cast<size_t>(k)] = colorOverLifetime.Evaluate(t);
+        if (resize) sizeTable_[static_cast<size_t>(k)] = sizeOverLifetime.Evaluate(t);
+        if (recolour) colorTable_[static_cast<size_t>(k)] = colorOverLifetime.Evaluate(t);
+    }
+    if (resize) {
+        sizeTableCurve_ = sizeOverLifetime;
+        sizeTableSampled_ = true;
+    }
+    if (recolour) {
+        colorTableCurve_ = colorOverLifetime;
+        colorTableSampled_ = true;
     }
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (size_t i = 0; i < n; ++i) {
@@ -275,12 +284,13 @@ Mesh* ParticleSystem::BuildBatch() {
         verts[i * 4 + 1] = at + Vec3(-h, h, 0.0f);
         verts[i * 4 + 2] = at + Vec3(h, h, 0.0f);
         verts[i * 4 + 3] = at + Vec3(h, -h, 0.0f);
-        for (size_t k = 0; k < 4; ++k) colors_[i * 4 + k] = c;
+        for (size_t k = 0; k < 4; ++k) colours[i * 4 + k] = c;
         lo = glm::min(lo, at - Vec3(h, h, 0.0f));
         hi = glm::max(hi, at + Vec3(h, h, 0.0f));
     }
-    mesh->SetColors(colors_);
-    mesh->SetUv(0, std::span<const Vec2>(uvs_.data(), n * 4));
+    // Every quad's corners have the same uvs, so the list is written again only when it changes
+    // length.
+    if (mesh->Uv(0).size() != n * 4) mesh->SetUv(0, std::span<const Vec2>(uvs_.data(), n * 4));
     std::span<uint32_t> tris = mesh->ResizeTriangles(0, n * 6);
     for (size_t q = trianglesWritten_; q < n; ++q) {
         const auto v = static_cast<uint32_t>(q * 4);

@@ -76,11 +76,13 @@ struct ParticleRange {
 struct LifeCurve {
     struct Key {
         float time = 0.0f, value = 1.0f;
+        bool operator==(const Key&) const = default;
     };
     std::array<Key, 4> keys{};
     int count = 0;
     static LifeCurve Linear(float atBirth, float atDeath);
     float Evaluate(float t) const;
+    bool operator==(const LifeCurve&) const = default;
 };
 
 // A colour over a particle's life: up to four colour keys (rgb) and four alpha keys, each
@@ -89,9 +91,11 @@ struct LifeGradient {
     struct ColorKey {
         float time = 0.0f;
         Vec3 rgb{1.0f};
+        bool operator==(const ColorKey&) const = default;
     };
     struct AlphaKey {
         float time = 0.0f, alpha = 1.0f;
+        bool operator==(const AlphaKey&) const = default;
     };
     std::array<ColorKey, 4> colors{};
     std::array<AlphaKey, 4> alphas{};
@@ -99,6 +103,7 @@ struct LifeGradient {
     LifeGradient& AddColor(float time, Vec3 rgb);
     LifeGradient& AddAlpha(float time, float alpha);
     Color Evaluate(float t) const;
+    bool operator==(const LifeGradient&) const = default;
 };
 
 // What `Emit(params, count)` sets explicitly; anything not set comes from the system's start
@@ -174,6 +179,9 @@ public:
     // The live particles become these (at most the capacity), seeds and all.
     void SetParticles(std::span<const Particle> in);
     std::span<const Particle> Particles() const { return particles_; }
+    // The live particles to change in place (the same as reading them out and writing them
+    // back, without the two copies); valid until the next emission, simulation or write.
+    std::span<Particle> EditParticles() { return particles_; }
 
     // What each frame does: emission by rate (while playing), then ageing and moving.
     void Simulate(float dt);
@@ -204,12 +212,16 @@ private:
     Handle<Material> material_;
     Handle<Mesh> mesh_;
     std::vector<Vec3> vertices_;
-    std::vector<Color> colors_;
     std::vector<Vec2> uvs_;
     size_t trianglesWritten_ = 0;
     static constexpr int LifeSteps = 256;
     std::array<float, LifeSteps + 1> sizeTable_{};
     std::array<Color, LifeSteps + 1> colorTable_{};
+    // The curves the tables were sampled from; a table is sampled again only when its curve
+    // changed.
+    LifeCurve sizeTableCurve_;
+    LifeGradient colorTableCurve_;
+    bool sizeTableSampled_ = false, colorTableSampled_ = false;
 };
 
 }  // namespace Tessaron::Engine

@@ -197,6 +197,38 @@ TEST_F(PlanetDustTest, EmptyLinesAndShortTintListsStayInRange) {
     EXPECT_GT(dust->LiveCount(), 0);
 }
 
+// Each grain's slot is carried from frame to frame by a small turn; over a grain's whole life,
+// through frames of changing length, a restyle and a reshaped ring, every grain at rest stays
+// where its orbit puts it.
+TEST_F(PlanetDustTest, GrainsAtRestStayOnTheirOrbitsFrameAfterFrame) {
+    ParticleSystem* ps = dust->System();
+    auto expectOnSlots = [&](const char* when, int minResting) {
+        SCOPED_TRACE(when);
+        int resting = 0, off = 0;
+        for (const Particle& p : ps->Particles()) {
+            if (p.velocity.x != 0.0f || p.velocity.y != 0.0f) continue;
+            ++resting;
+            float sign = 0.0f;
+            const Vec3 slot = dust->OrbitPoint(p.randomSeed, Time::GameTime(), sign);
+            if (std::fabs(p.position.x - slot.x) > 1e-3f || std::fabs(p.position.y - slot.y) > 1e-3f ||
+                p.position.z != sign * 3.2f)
+                ++off;
+        }
+        EXPECT_GE(resting, minResting);
+        EXPECT_EQ(off, 0) << "of " << resting << " grains at rest";
+    };
+    for (int i = 0; i < 1200; ++i) scene->RunFrame(i % 3 == 0 ? 0.0331f : 0.0167f);  // 27 s: every grain reborn
+    EXPECT_GT(dust->LiveCount(), 1000);
+    expectOnSlots("after 27 s", ps->ParticleCount() / 2);
+    dust->Restyle(1.7f, {Color::White(), Color(1, 0, 0, 1), Color(0, 0, 1, 1)}, 6.0f);
+    scene->RunFrame(0.02f);
+    expectOnSlots("the frame after a restyle", ps->ParticleCount() / 2);
+    // The grains of the lost line spring over to their new slots; the rest never moved.
+    ring->lines.pop_back();
+    for (int i = 0; i < 50; ++i) scene->RunFrame(0.02f);
+    expectOnSlots("after a ring line went", 50);
+}
+
 TEST_F(PlanetDustTest, OutsideARunningMatchGrainsRelaxToTheirSlots) {
     scene->RunFrame(0.02f);
     // Push every grain off its slot, then let the spring pull them back.
