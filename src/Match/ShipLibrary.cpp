@@ -42,6 +42,28 @@ bool Taken(const fs::path& path) {
     return !(st.type() == fs::file_type::not_found);
 }
 
+// The design's document at the path, its folder made when needed, any file there replaced whole.
+fs::path WriteDesign(const fs::path& path, const ShipBlueprint& design) {
+    const fs::path dir = path.parent_path();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw ShipLibrary::FileError("cannot create the folder " + dir.string() + " (" + ec.message() + ")");
+    if (auto error = Engine::Files::WriteTextAtomically(path, BlueprintJson::ToJson(design)))
+        throw ShipLibrary::FileError(*error);
+    return path;
+}
+
+// Whether the document at the path holds the design of that name. Names compare as the
+// library reads them back (trimmed and cleaned); an empty name, read back as the fallback
+// name, is held only by the file it was saved in.
+bool HoldsName(const fs::path& path, std::string_view name, const ShipLibrary::Folder& folder) {
+    std::unique_ptr<ShipBlueprint> design;
+    if (!ShipLibrary::TryLoad(path, design) || !design) return false;
+    const std::string key = Text::Trim(DesignName::CleanName(Text::Trim(name)));
+    if (key.empty()) return path == ShipLibrary::PathFor(name, folder) && design->Name == DesignName::Fallback;
+    return design->Name == key;
+}
+
 }  // namespace
 
 fs::path ShipLibrary::DefaultFolder() { return Engine::Paths::UserDataFolder() / FolderName; }
@@ -106,13 +128,7 @@ bool ShipLibrary::Exists(std::string_view name, const Folder& folder) {
 }
 
 fs::path ShipLibrary::Save(const ShipBlueprint& design, const Folder& folder) {
-    const fs::path path = PathFor(design.Name, folder);
-    const fs::path dir = path.parent_path();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) throw FileError("cannot create the folder " + dir.string() + " (" + ec.message() + ")");
-    if (auto error = Engine::Files::WriteTextAtomically(path, BlueprintJson::ToJson(design))) throw FileError(*error);
-    return path;
+    return WriteDesign(PathFor(design.Name, folder), design);
 }
 
 bool ShipLibrary::TryLoad(const fs::path& path, std::unique_ptr<ShipBlueprint>& design) {
@@ -133,6 +149,36 @@ bool ShipLibrary::Delete(std::string_view name, const Folder& folder) {
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec || st.type() == fs::file_type::not_found || st.type() == fs::file_type::directory) return false;
     return fs::remove(path, ec) && !ec;
+}
+
+std::optional<fs::path> ShipLibrary::FileOf(std::string_view name, const Folder& folder) {
+    const fs::path named = PathFor(name, folder);
+    if (HoldsName(named, name, folder)) return named;
+    for (const fs::path& path : List(folder))
+        if (path != named && HoldsName(path, name, folder)) return path;
+    return std::nullopt;
+}
+
+fs::path ShipLibrary::SaveOwn(const ShipBlueprint& design, const Folder& folder) {
+    fs::path path;
+    if (auto own = FileOf(design.Name, folder)) {
+        path = *own;
+    } else {
+        const fs::path dir = Resolve(folder);
+        path = dir / FileNameFor(design.Name);
+        for (int n = FirstNumber; Taken(path); ++n) {
+            if (n > LastNumber) throw FileError("every file name for " + design.Name + " is taken");
+            path = dir / FileNameFor(design.Name + " (" + std::to_string(n) + ")");
+        }
+    }
+    return WriteDesign(path, design);
+}
+
+bool ShipLibrary::DeleteOwn(std::string_view name, const Folder& folder) {
+    const std::optional<fs::path> own = FileOf(name, folder);
+    if (!own) return false;
+    std::error_code ec;
+    return fs::remove(*own, ec) && !ec;
 }
 
 std::optional<std::string> ShipLibrary::FreeName(const std::string& base, const Folder& folder) {
