@@ -75,7 +75,7 @@ bool AiBanter::Enabled() {
     return *g_enabled;
 }
 
-void AiBanter::SetEnabled(bool on) {
+void AiBanter::SetSwitch(bool on) {
     g_enabled = on;
     try {
         Engine::Settings::SetInt(PrefKey, on ? 1 : 0);

@@ -47,9 +47,10 @@ public:
     // Raised with the computer pilot's seat and the line, for every line said.
     static Engine::Event<int, const std::string&> OnSpoke;
 
+    // The stored switch (not the component's own enabled state).
     static bool Enabled();
-    static void SetEnabled(bool on);
-    static void Toggle() { SetEnabled(!Enabled()); }
+    static void SetSwitch(bool on);
+    static void Toggle() { SetSwitch(!Enabled()); }
     static std::string_view Label() { return Enabled() ? "AI BANTER: ON" : "AI BANTER: OFF"; }
     // "SYNTH-0" and the seat + 1: SYNTH-01, SYNTH-02.
     static std::string Speaker(int seat);

@@ -53,15 +53,21 @@ fs::path WriteDesign(const fs::path& path, const ShipBlueprint& design) {
     return path;
 }
 
-// Whether the document at the path holds the design of that name. Names compare as the
-// library reads them back (trimmed and cleaned); an empty name, read back as the fallback
-// name, is held only by the file it was saved in.
-bool HoldsName(const fs::path& path, std::string_view name, const ShipLibrary::Folder& folder) {
+// A design's name as two names are compared: trimmed and cleaned as a name from a file is,
+// and an empty one read as the design document reads it, "Unnamed".
+std::string NameKey(std::string_view name) {
+    std::string key = Text::Trim(DesignName::CleanName(Text::Trim(name)));
+    return key.empty() ? std::string(ShipLibrary::UnnamedFile) : key;
+}
+
+// Whether the document at the path holds the design of that name, by the name stored in it.
+bool HoldsName(const fs::path& path, std::string_view name) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    std::string text, error;
     std::unique_ptr<ShipBlueprint> design;
-    if (!ShipLibrary::TryLoad(path, design) || !design) return false;
-    const std::string key = Text::Trim(DesignName::CleanName(Text::Trim(name)));
-    if (key.empty()) return path == ShipLibrary::PathFor(name, folder) && design->Name == DesignName::Fallback;
-    return design->Name == key;
+    if (!Engine::Files::TryReadText(path, text, error) || !BlueprintJson::TryFromJson(text, design) || !design) return false;
+    return NameKey(design->Name) == NameKey(name);
 }
 
 }  // namespace
@@ -153,9 +159,9 @@ bool ShipLibrary::Delete(std::string_view name, const Folder& folder) {
 
 std::optional<fs::path> ShipLibrary::FileOf(std::string_view name, const Folder& folder) {
     const fs::path named = PathFor(name, folder);
-    if (HoldsName(named, name, folder)) return named;
+    if (HoldsName(named, name)) return named;
     for (const fs::path& path : List(folder))
-        if (path != named && HoldsName(path, name, folder)) return path;
+        if (path != named && HoldsName(path, name)) return path;
     return std::nullopt;
 }
 
@@ -164,11 +170,16 @@ fs::path ShipLibrary::SaveOwn(const ShipBlueprint& design, const Folder& folder)
     if (auto own = FileOf(design.Name, folder)) {
         path = *own;
     } else {
+        // Numbered from the file name itself, cut to leave room for the number.
         const fs::path dir = Resolve(folder);
-        path = dir / FileNameFor(design.Name);
+        const std::string file = FileNameFor(design.Name);
+        const std::string stem = file.substr(0, file.size() - Extension.size());
+        path = dir / file;
         for (int n = FirstNumber; Taken(path); ++n) {
             if (n > LastNumber) throw FileError("every file name for " + design.Name + " is taken");
-            path = dir / FileNameFor(design.Name + " (" + std::to_string(n) + ")");
+            const std::string suffix = "_" + std::to_string(n);
+            path = dir / (Text::TruncateUtf16(stem, MaxFileNameLength - static_cast<int>(suffix.size())) + suffix +
+                          std::string(Extension));
         }
     }
     return WriteDesign(path, design);

@@ -193,12 +193,12 @@ TEST_F(ChatViewTest, TheComputerPilotRepliesAfterADelayAndOnlyInASoloGame) {
 
     // Banter switched off: no reply either.
     chooser->SetAi(1, true);
-    AiBanter::SetEnabled(false);
+    AiBanter::SetSwitch(false);
     EXPECT_EQ(chat->HeaderText(), "LOCAL - AI BANTER IS OFF");
     chat->Say("hello?");
     Frames(80);
     EXPECT_EQ(chat->Count(), 7);
-    AiBanter::SetEnabled(true);
+    AiBanter::SetSwitch(true);
 }
 
 TEST_F(ChatViewTest, BanterLinesCountAsUnreadAndTheHeadersTakeTurns) {
