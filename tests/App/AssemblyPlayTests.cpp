@@ -18,6 +18,7 @@
 #include "Engine/Physics/RigidBody.h"
 #include "Engine/Platform/Settings.h"
 #include "Engine/Render/Display.h"
+#include "Interface/InterfaceTestSupport.h"
 #include "Interface/ShipyardHarness.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
@@ -27,29 +28,12 @@
 
 using namespace Tessaron;
 using Engine::Rect;
+using InterfaceTesting::Centre;
 using Engine::Vec2;
 using VoxelSystem::VoxelType;
 namespace fs = std::filesystem;
 
 namespace {
-
-void KeyEvent(SDL_Scancode code, bool down) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    Engine::Input::HandleEvent(&e);
-}
-
-void TextEvent(const char* text) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    Engine::Input::HandleEvent(&e);
-}
-
-Vec2 Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 TEST(AssemblyPlay, DrawNameSaveLoadIntoTheOtherSeatAndFly) {
     if (Engine::Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
@@ -123,10 +107,10 @@ TEST(AssemblyPlay, DrawNameSaveLoadIntoTheOtherSeatAndFly) {
 
     // The name, typed: the whole name is selected on entering, so the first letter replaces it.
     for (const char* letter : {"H", "a", "w", "k"}) {
-        KeyEvent(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(letter[0]) - 'a')), true);
-        TextEvent(letter);
+        InterfaceTesting::Key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(letter[0]) - 'a')), true);
+        InterfaceTesting::TypeText(letter);
         frame();
-        KeyEvent(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(letter[0]) - 'a')), false);
+        InterfaceTesting::Key(static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(letter[0]) - 'a')), false);
         frame();
     }
     ASSERT_EQ(session.Blueprint().Name, "Hawk");
@@ -152,9 +136,9 @@ TEST(AssemblyPlay, DrawNameSaveLoadIntoTheOtherSeatAndFly) {
     EXPECT_EQ(page.designNames[0], "Hawk");
     press(Centre({page.ReadoutRect().x, page.ReadoutRect().y + 72 * u, page.ReadoutRect().width, 4 * u}));
     EXPECT_EQ(chooser->StatusMessage(), "Loaded Hawk");
-    KeyEvent(SDL_SCANCODE_ESCAPE, true);  // Esc closes the grid, as Done does
+    InterfaceTesting::Key(SDL_SCANCODE_ESCAPE, true);  // Esc closes the grid, as Done does
     frame();
-    KeyEvent(SDL_SCANCODE_ESCAPE, false);
+    InterfaceTesting::Key(SDL_SCANCODE_ESCAPE, false);
     frame();
     ASSERT_EQ(chooser->Screen(), Core::ChooserScreen::Chooser);
     ASSERT_TRUE(chooser->GetSelection(1)->ContentEquals(*read));

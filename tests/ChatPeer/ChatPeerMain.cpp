@@ -13,21 +13,14 @@
 #include "Engine/Platform/Paths.h"
 #include "Interface/ChatView.h"
 #include "Net/NetSession.h"
+#include "Support/PeerScript.h"
 #include "Net/Packets.h"
 
 using namespace Tessaron;
 using Core::ChatView;
 using Net::NetSession;
 using Net::SessionState;
-
-namespace {
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-}  // namespace
+using Testing::Say;
 
 int main(int argc, char** argv) {
     Engine::Paths::SetCommandLine(argc, argv);
@@ -59,15 +52,7 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
     };
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Say(std::string("TIMEOUT ") + stage + " " + session->Status());
-                return false;
-            }
-            frame();
-        }
-        return true;
+        return Testing::WaitFor(stage, done, seconds, frame, [&] { return session->Status(); });
     };
     auto heard = [&] {
         int n = 0;

@@ -28,14 +28,6 @@ using Core::ChooserScreen;
 
 namespace {
 
-void TypeText(const char* text) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    Engine::Input::HandleEvent(&e);
-}
-
 TEST(ChatCleanTest, DropsControlAndInvisibleFormattingAndCutsTo120) {
     struct Case {
         const char* what;

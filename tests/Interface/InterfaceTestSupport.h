@@ -5,6 +5,7 @@
 // kit every frame and draws with it in the interface pass.
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -64,6 +65,17 @@ inline void Key(SDL_Scancode code, bool down) {
     e.key.keysym.scancode = code;
     Engine::Input::HandleEvent(&e);
 }
+
+// One text event, as the system sends what a key typed.
+inline void TypeText(const char* text) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    Engine::Input::HandleEvent(&e);
+}
+
+inline Engine::Vec2 Centre(const Engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
 class KitDriver final : public Engine::Behaviour {
 public:

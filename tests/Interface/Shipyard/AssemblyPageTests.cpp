@@ -31,16 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void TypeText(const char* text) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    Engine::Input::HandleEvent(&e);
-}
-
-Vec2 Centre(const Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
-
 class AssemblyPageTest : public ::testing::Test {
 protected:
     void SetUp() override { Build(1920, 1080); }
