@@ -537,12 +537,13 @@ void AssemblyPage::DrawReadout(ShipAssembly& session, const Rect& r) {
         ui.Tinted(nameText, nameLine, ui.Label, ui.textColor);
     }
 
-    ui.Tinted({r.x, r.y + 11 * u, r.width, 3.5f * u}, creditsLine, ui.Label,
-              report.creditsRemaining < 0 ? ui.badColor : ui.textColor);
-    ui.Tinted({r.x, r.y + 14.5f * u, r.width, 3.5f * u}, voxelsLine, ui.Label,
-              report.Has(VoxelSystem::BlueprintIssue::OverVoxelCap) ? ui.badColor : ui.textColor);
-    ui.Tinted({r.x, r.y + 18 * u, r.width, 3.5f * u}, powerLine, ui.Label, report.powerRatio < 1 ? ui.warnColor : ui.textColor);
     // One-line texts shrink to fit the column rather than wrap out of their rows.
+    ui.DrawFitted({r.x, r.y + 11 * u, r.width, 3.5f * u}, creditsLine, ui.Label,
+                  report.creditsRemaining < 0 ? ui.badColor : ui.textColor);
+    ui.DrawFitted({r.x, r.y + 14.5f * u, r.width, 3.5f * u}, voxelsLine, ui.Label,
+                  report.Has(VoxelSystem::BlueprintIssue::OverVoxelCap) ? ui.badColor : ui.textColor);
+    ui.DrawFitted({r.x, r.y + 18 * u, r.width, 3.5f * u}, powerLine, ui.Label,
+                  report.powerRatio < 1 ? ui.warnColor : ui.textColor);
     ui.DrawFitted({r.x, r.y + 21.5f * u, r.width, 3 * u}, assemblyShieldLine, ui.Small, VoxelSystem::VoxelPalette::Energy);
 
     if (report.IsLegal()) {
