@@ -4,6 +4,7 @@
 #include "Interface/InterfaceServices.h"
 #include "Match/MatchServices.h"
 #include "Net/NetServices.h"
+#include "TestModes/TestModesServices.h"
 
 namespace Tessaron::App {
 
@@ -12,6 +13,7 @@ void WireServices() {
     Net::NetServices::Register();
     Core::InterfaceServices::Register();
     Core::AudioServices::Register();
+    Core::TestModesServices::Register();
 }
 
 }  // namespace Tessaron::App

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Scene.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/RenderMatrix.h"
 #include "Engine/Render/RenderSystem.h"
@@ -62,5 +63,7 @@ Bounds MeshRenderer::WorldBounds() const {
     if (!mesh) return {Vec3(m[3]), Vec3(0.0f)};
     return mesh->LocalBounds().Transformed(m);
 }
+
+bool MeshRenderer::IsVisible() const { return seenFrame_ != 0 && seenFrame_ >= Time::FrameCount(); }
 
 }  // namespace Tessaron::Engine

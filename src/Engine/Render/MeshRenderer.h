@@ -2,6 +2,7 @@
 // Draws the object's MeshFilter mesh: sub-mesh i with material i (sub-meshes without a
 // material, and materials without a sub-mesh, draw nothing). Drawn while enabled, its
 // object active and its layer in the camera's mask.
+#include <cstdint>
 #include <vector>
 
 #include "Engine/Core/Bounds.h"
@@ -47,6 +48,9 @@ public:
     // The mesh's bounds in world space as drawn (empty at the object's place without a mesh).
     Bounds WorldBounds() const;
     Mesh* DrawnMesh() const;  // the filter's mesh, or null
+    // Whether a camera drew it in this frame or the one before; never while nothing is drawn
+    // (batch mode, no GL device).
+    bool IsVisible() const;
 
 protected:
     void Awake() override;
@@ -60,6 +64,9 @@ private:
     bool castShadows_ = true;
     bool receiveShadows_ = true;
     bool registered_ = false;
+    // The frame count + 1 when a camera last took it in its view, 0 before that.
+    mutable uint64_t seenFrame_ = 0;
+    friend class RenderSystem;
 };
 
 }  // namespace Tessaron::Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/Time.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/GLDevice.h"
 #include "Engine/Render/Graphics.h"
@@ -89,6 +90,7 @@ void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawItem>& out
             skipped += subs;
             continue;
         }
+        r->seenFrame_ = Time::FrameCount() + 1;
         const PropertySheet* block = r->HasPropertyBlock() ? &r->PropertyBlock().Sheet() : nullptr;
         for (int k = 0; k < subs; ++k) AddSubMeshes(out, *mesh, k, r->MaterialAt(k), model, block, depth);
     }

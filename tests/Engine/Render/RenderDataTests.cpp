@@ -385,15 +385,23 @@ TEST_F(RenderCollectTest, OpaqueFirstThenBlendedFarthestFirst) {
 }
 
 TEST_F(RenderCollectTest, ObjectsOutsideTheViewAreCulled) {
-    Add("in", {9.8f, 0, 0}, unlit);  // overlaps the right edge at x = 10
-    Add("right", {10.6f, 0, 0}, unlit);
+    MeshRenderer* in = Add("in", {9.8f, 0, 0}, unlit);  // overlaps the right edge at x = 10
+    MeshRenderer* right = Add("right", {10.6f, 0, 0}, unlit);
     Add("above", {0, 5.6f, 0}, unlit);
     Add("behind", {0, 0, -11}, unlit);
     Add("beyondFar", {0, 0, 995}, unlit);
+    EXPECT_FALSE(in->IsVisible()) << "nothing has looked at it yet";
     int culled = 0;
     auto items = Collect(&culled);
     EXPECT_EQ(items.size(), 1u);
     EXPECT_EQ(culled, 4);
+    // What a camera took in counts as seen for this frame and the next, and no longer.
+    EXPECT_TRUE(in->IsVisible());
+    EXPECT_FALSE(right->IsVisible());
+    scene->RunFrame(0.02f);
+    EXPECT_TRUE(in->IsVisible());
+    scene->RunFrame(0.02f);
+    EXPECT_FALSE(in->IsVisible());
 }
 
 TEST_F(RenderCollectTest, DrawMeshQueuesForThisFrameWithLayerCameraAndBlock) {
