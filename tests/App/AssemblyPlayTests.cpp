@@ -10,6 +10,7 @@
 
 #include "App/ArenaScene.h"
 #include "App/ShipyardLaunch.h"
+#include "Audio/AiBanter.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/GameObject.h"
@@ -44,6 +45,7 @@ TEST(AssemblyPlay, DrawNameSaveLoadIntoTheOtherSeatAndFly) {
     Core::ShipChooser* chooser = scene->FindObjectOfType<Core::ShipChooser>();
     Core::MatchManager* match = Core::MatchManager::Instance();
     ASSERT_TRUE(chooser && match);
+    EXPECT_NE(match->gameObject().GetComponent<Core::AiBanter>(), nullptr) << "the match manager wakes with its banter";
     // The launch button is the ship-picking page's; here the test presses it.
     scene->FindObjectOfType<App::ShipyardLaunch>()->SetEnabled(false);
     auto* screen = chooser->gameObject().AddComponent<Testing::ShipyardHarness>();
