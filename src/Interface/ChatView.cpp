@@ -37,16 +37,15 @@ void ResetChat() { ChatView::ResetStatics(); }
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Characters that change how text is laid out or hide text without showing anything
-// themselves: the direction marks, embeddings, overrides and isolates, the zero-width
-// characters and joiners, the byte-order mark, the invisible operators and the tag
-// characters. A line from the other machine could use them to disguise what it says.
+// The invisible formatting characters: they change how text is laid out, or hide text, without
+// showing anything themselves. The soft hyphen, the direction marks, embeddings, overrides and
+// isolates, the zero-width space, joiners and word joiner, the invisible operators, the
+// byte-order mark, the interlinear annotation marks and the tag characters. A line from the
+// other machine could use them to disguise what it says.
 bool IsInvisibleFormat(char32_t c) {
-    return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
-           c == 0x180E || (c >= 0x180B && c <= 0x180D) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF ||
-           c == 0xFFA0 || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD ||
-           c == 0x110CD || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+    return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD || c == 0x110CD ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE007F);
 }
 
 // Code points of UTF-16 text, a lone surrogate as none (0xFFFFFFFF).

@@ -43,6 +43,7 @@ TEST(ChatCleanTest, DropsControlAndInvisibleFormattingAndCutsTo120) {
         {"blanks around are trimmed after cleaning", "  \u200B  spaced  \t", "spaced"},
         {"only blanks or controls clean to nothing", " \t \n ", ""},
         {"ordinary letters of other scripts stay", "Grüße 東京 🚀", "Grüße 東京 🚀"},
+        {"an emoji's presentation selector is no formatting character", "\u2764\uFE0F", "\u2764\uFE0F"},
     };
     for (const Case& c : cases) EXPECT_EQ(ChatView::Clean(c.in), c.out) << c.what;
 
