@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
         return Testing::WaitFor(stage, done, seconds, frame, [&] { return session->Status(); });
     };
+    auto pause = [&] {
+        for (int i = 0; i < 30; ++i) frame();
+    };
     auto heard = [&] {
         int n = 0;
         for (const ChatView::Line& line : chat->Lines()) n += line.mine ? 0 : 1;
@@ -69,13 +72,16 @@ int main(int argc, char** argv) {
         if (!waitFor("active", [&] { return seat >= 0; }, 30)) return 1;
         Say("ACTIVE");
         if (!waitFor("heard", [&] { return heard() >= 1; }, 10)) return 1;
+        // Each side answers a line only after half a second of its own frames, so no two lines
+        // reach a side within its flood gap however the two processes are scheduled.
+        pause();
         // A hostile line straight onto the wire, past this side's own cleaning.
         session->Send(
             Net::PacketType::Chat,
             [](Net::ByteWriter& w) { Net::Packets::Write(w, Net::Packets::Chat{"\u202Eevil\u2066line\u200B\uFEFF\U000E0041"}); },
             true);
-        // Later than the receiver's flood gap, a line as the player types it.
-        for (int i = 0; i < 30; ++i) frame();
+        if (!waitFor("heard", [&] { return heard() >= 2; }, 10)) return 1;
+        pause();
         chat->Say("welcome aboard");
         Say("SENT " + std::to_string(chat->Count()));
         if (!waitFor("drop", [&] { return dropped; }, 20)) return 1;
@@ -92,6 +98,9 @@ int main(int argc, char** argv) {
         if (!waitFor("active", [&] { return seat >= 0; }, 20)) return 1;
         Say("ACTIVE");
         chat->Say("  hello host\t ");
+        if (!waitFor("heard", [&] { return heard() >= 1; }, 10)) return 1;
+        pause();
+        chat->Say("got it");
         if (!waitFor("heard", [&] { return heard() >= 2; }, 10)) return 1;
         session->Leave("", true);
         if (!waitFor("leave", [&] { return !session->IsLeaving() && dropped; }, 10)) return 1;

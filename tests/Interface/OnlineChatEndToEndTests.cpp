@@ -37,7 +37,8 @@ TEST(OnlineChatEndToEndTest, LinesGoBothWaysCleanedAndADisconnectEmptiesTheLog) 
     EXPECT_EQ(Line(host), "HEARD " + joinName.substr(10) + ": hello host");
     // The host's raw line loses every invisible character at the receiver.
     EXPECT_EQ(Line(join), "HEARD " + hostName.substr(10) + ": evilline");
-    EXPECT_EQ(Line(host), "SENT 2");
+    EXPECT_EQ(Line(host), "HEARD " + joinName.substr(10) + ": got it");
+    EXPECT_EQ(Line(host), "SENT 3");
     EXPECT_EQ(Line(join), "HEARD " + hostName.substr(10) + ": welcome aboard");
     EXPECT_EQ(Line(join), "LEFT lines=0");
     EXPECT_EQ(Line(host), "DROPPED lines=0");
