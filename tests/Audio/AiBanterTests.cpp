@@ -104,6 +104,8 @@ protected:
     void TearDown() override {
         Net::NetAuthority::SetRole(Net::NetRole::Offline);
         arena.reset();
+        Engine::Time::SetFixedDeltaTime(fixedDelta);
+        Engine::Time::SetMaximumDeltaTime(maxDelta);
         AiBanter::ResetStatics();
         Engine::Settings::ResetForTests({});
     }
@@ -128,6 +130,8 @@ protected:
     void RoundEnd(int winner) { arena->match->OnRoundEnded.Raise(winner); }
 
     Engine::TestSupport::TempFolder temp;
+    Core::WakeCompanions::Scope companions;  // the banter's registration goes with the test
+    const float fixedDelta = Engine::Time::FixedDeltaTime(), maxDelta = Engine::Time::MaximumDeltaTime();
     std::unique_ptr<Testing::ArenaMatch> arena;
     AiBanter* banter = nullptr;
     std::vector<std::pair<int, std::string>> spoken;

@@ -18,6 +18,7 @@
 #include "Interface/ChatView.h"
 #include "Interface/InterfaceTestSupport.h"
 #include "Interface/ShipyardHarness.h"
+#include "Match/WakeCompanions.h"
 #include "Support/ScratchDataFolders.h"
 
 using namespace Tessaron;
@@ -88,6 +89,7 @@ protected:
     }
 
     Testing::ScratchDataFolders folders;
+    Core::WakeCompanions::Scope companions;  // what the audio layer registers goes with the test
     std::unique_ptr<KitScene> kit;
     Core::ShipChooser* chooser = nullptr;
     Testing::ShipyardHarness* harness = nullptr;
