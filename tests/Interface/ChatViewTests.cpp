@@ -79,14 +79,7 @@ protected:
     void Frames(int n, double dt = 0.02) {
         for (int i = 0; i < n; ++i) kit->Frame(dt);
     }
-    void Tap(SDL_Scancode code, std::initializer_list<SDL_Scancode> held = {}) {
-        for (SDL_Scancode h : held) Key(h, true);
-        Key(code, true);
-        kit->Frame();
-        Key(code, false);
-        for (SDL_Scancode h : held) Key(h, false);
-        kit->Frame();
-    }
+    void Tap(SDL_Scancode code, std::initializer_list<SDL_Scancode> held = {}) { kit->Tap(code, held); }
 
     Testing::ScratchDataFolders folders;
     Core::WakeCompanions::Scope companions;  // what the audio layer registers goes with the test

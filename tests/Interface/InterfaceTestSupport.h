@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "Engine/Core/Assets.h"
@@ -117,6 +118,15 @@ public:
         now += dt;
         Engine::Input::BeginFrame();
         scene->RunFrame(static_cast<float>(dt));
+    }
+    // A key pressed in one frame and let go in the next, with the keys held around it.
+    void Tap(SDL_Scancode code, std::initializer_list<SDL_Scancode> held = {}) {
+        for (SDL_Scancode h : held) Key(h, true);
+        Key(code, true);
+        Frame();
+        Key(code, false);
+        for (SDL_Scancode h : held) Key(h, false);
+        Frame();
     }
     double now = 10;
     std::unique_ptr<Engine::Scene> scene;

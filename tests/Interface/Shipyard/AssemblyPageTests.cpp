@@ -210,23 +210,13 @@ TEST_F(AssemblyPageTest, TypingTheName) {
     EXPECT_EQ(Engine::Text::Utf16Length(Session().Blueprint().Name), 24u) << "the name stops at 24";
 
     // Control+A selects all; the next letter replaces it.
-    Key(SDL_SCANCODE_LCTRL, true);
-    Key(SDL_SCANCODE_A, true);
-    kit->Frame();
-    Key(SDL_SCANCODE_A, false);
-    Key(SDL_SCANCODE_LCTRL, false);
-    kit->Frame();
+    kit->Tap(SDL_SCANCODE_A, {SDL_SCANCODE_LCTRL});
     EXPECT_TRUE(Page().nameSelected);
     TypeText("Q");
     kit->Frame();
     EXPECT_EQ(Session().Blueprint().Name, "Q");
 
-    auto backspace = [&] {
-        Key(SDL_SCANCODE_BACKSPACE, true);
-        kit->Frame();
-        Key(SDL_SCANCODE_BACKSPACE, false);
-        kit->Frame();
-    };
+    auto backspace = [&] { kit->Tap(SDL_SCANCODE_BACKSPACE); };
     backspace();
     EXPECT_EQ(Session().Blueprint().Name, "");
     backspace();
@@ -246,14 +236,7 @@ TEST_F(AssemblyPageTest, WithoutTextEventsTheKeysTypeAndShiftedDigitsTypeNothing
     const bool textOn = Engine::Input::TextInputActive();
     if (textOn) SDL_StopTextInput();
     Page().nameSelected = true;
-    auto press = [&](std::initializer_list<SDL_Scancode> held, SDL_Scancode key) {
-        for (SDL_Scancode h : held) Key(h, true);
-        Key(key, true);
-        kit->Frame();
-        Key(key, false);
-        for (SDL_Scancode h : held) Key(h, false);
-        kit->Frame();
-    };
+    auto press = [&](std::initializer_list<SDL_Scancode> held, SDL_Scancode key) { kit->Tap(key, held); };
     press({}, SDL_SCANCODE_K);
     press({SDL_SCANCODE_LSHIFT}, SDL_SCANCODE_V);
     press({}, SDL_SCANCODE_2);
