@@ -18,6 +18,9 @@
 #include "Interface/ChatView.h"
 #include "Interface/InterfaceTestSupport.h"
 #include "Interface/ShipyardHarness.h"
+#include "Net/ByteStream.h"
+#include "Net/NetSession.h"
+#include "Net/Packets.h"
 #include "Match/WakeCompanions.h"
 #include "Support/ScratchDataFolders.h"
 
@@ -254,6 +257,65 @@ TEST_F(ChatViewTest, WhichKeysOpenALine) {
     ChatView::ForceCloseAll();
     EXPECT_FALSE(ChatView::IsTyping());
     EXPECT_EQ(chat->Typed(), "");
+}
+
+// Lines from the other machine, handed over by the session as its receive boundary does.
+class ChatReceiveTest : public ChatViewTest {
+protected:
+    void SetUp() override {
+        Engine::Settings::ResetForTests(folders.User());
+        Core::AudioServices::Register();
+        kit = std::make_unique<KitScene>(1200, 800);
+        Engine::GameObject* go = kit->scene->CreateObject("Shipyard");
+        session = go->AddComponent<Net::NetSession>();
+        chooser = go->AddComponent<Core::ShipChooser>();
+        chooser->SaveFolder = folders.User() / "Ships";
+        chat = go->AddComponent<ChatView>();
+        kit->Frame();
+        chooser->ShowLobby("");
+        Frames(3);
+    }
+    void Receive(const std::string& text) {
+        Net::ByteWriter w;
+        Net::Packets::Write(w, Net::Packets::Chat{text});
+        Net::ByteReader r(w.Bytes());
+        session->OnPacket.Raise(Net::PacketType::Chat, r);
+    }
+    Net::NetSession* session = nullptr;
+};
+
+TEST_F(ChatReceiveTest, ReceivedLinesAreCleanedGappedCountedAndGoWithTheLink) {
+    Receive("\u202Eevil\u2066 line\u200B");
+    ASSERT_EQ(chat->Count(), 1);
+    EXPECT_EQ(chat->Lines().back().text, "evil line");
+    EXPECT_EQ(chat->Lines().back().from, "PILOT") << "no callsign known yet";
+    EXPECT_FALSE(chat->Lines().back().mine);
+    EXPECT_EQ(chat->Unread(), 1) << "a line while the drawer is shut";
+    kit->Frame(0.1);
+    Receive("flood");
+    EXPECT_EQ(chat->Count(), 1) << "0.1 s after the last accepted line: dropped";
+    kit->Frame(0.2);
+    Receive("\u200B\u200F \t");
+    EXPECT_EQ(chat->Count(), 1) << "a line of nothing visible is dropped";
+    Receive("later");
+    EXPECT_EQ(chat->Count(), 2) << "the dropped ones did not move the gap";
+    EXPECT_EQ(chat->Unread(), 2);
+    Receive(std::string(10, 'x'));  // inside the gap again
+    EXPECT_EQ(chat->Count(), 2);
+
+    // Another kind of packet is not the chat's.
+    Net::ByteWriter w;
+    w.WriteText("not chat");
+    Net::ByteReader r(w.Bytes());
+    kit->Frame(0.3);
+    session->OnPacket.Raise(Net::PacketType::Ready, r);
+    EXPECT_EQ(chat->Count(), 2);
+
+    chat->OpenLine();
+    session->OnDisconnected.Raise("gone");
+    EXPECT_EQ(chat->Count(), 0) << "a disconnect empties the log";
+    EXPECT_EQ(chat->Unread(), 0);
+    EXPECT_FALSE(ChatView::IsTyping());
 }
 
 class ChatCapture : public ChatViewTest {
