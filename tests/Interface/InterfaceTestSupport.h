@@ -5,7 +5,9 @@
 // kit every frame and draws with it in the interface pass.
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "Engine/Core/Assets.h"
@@ -65,6 +67,17 @@ inline void Key(SDL_Scancode code, bool down) {
     Engine::Input::HandleEvent(&e);
 }
 
+// One text event, as the system sends what a key typed.
+inline void TypeText(const char* text) {
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    Engine::Input::HandleEvent(&e);
+}
+
+inline Engine::Vec2 Centre(const Engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
+
 class KitDriver final : public Engine::Behaviour {
 public:
     Core::PointerUi ui;
@@ -105,6 +118,15 @@ public:
         now += dt;
         Engine::Input::BeginFrame();
         scene->RunFrame(static_cast<float>(dt));
+    }
+    // A key pressed in one frame and let go in the next, with the keys held around it.
+    void Tap(SDL_Scancode code, std::initializer_list<SDL_Scancode> held = {}) {
+        for (SDL_Scancode h : held) Key(h, true);
+        Key(code, true);
+        Frame();
+        Key(code, false);
+        for (SDL_Scancode h : held) Key(h, false);
+        Frame();
     }
     double now = 10;
     std::unique_ptr<Engine::Scene> scene;

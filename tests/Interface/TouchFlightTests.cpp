@@ -148,11 +148,13 @@ TEST_F(TouchHudTest, TheControlsShowOnlyInARunningRoundThatARecentReaderPolls) {
     Frame();
     EXPECT_TRUE(hud->IsVisible());
 
-    // A chat line being typed hides them.
-    Core::ChatView::OpenTypingLine();
+    // A chat line being typed hides them (the chat itself lets go of a line during a duel,
+    // after the controls have stepped).
+    auto* chat = arena->scene->CreateObject("Chat")->AddComponent<Core::ChatView>();
+    chat->OpenLine();
     Frame();
     EXPECT_FALSE(hud->IsVisible());
-    Core::ChatView::CloseTypingLine();
+    chat->Close();
     Frame();
     EXPECT_TRUE(hud->IsVisible());
 

@@ -13,10 +13,12 @@
 #include "Engine/Platform/Paths.h"
 #include "Net/NetAuthority.h"
 #include "Net/NetSession.h"
+#include "Support/PeerScript.h"
 
 using namespace Tessaron;
 using Net::NetSession;
 using Net::SessionState;
+using Testing::Say;
 
 namespace {
 
@@ -26,11 +28,6 @@ const char* RoleName() {
     case Net::NetRole::Client: return "client";
     default: return "offline";
     }
-}
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -49,16 +46,13 @@ int main(int argc, char** argv) {
     session->OnDisconnected.Subscribe([&](const std::string& reason) { disconnected = reason; });
 
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Say(std::string("TIMEOUT ") + stage + " " + session->Status());
-                return false;
-            }
-            scene->RunFrame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        }
-        return true;
+        return Testing::WaitFor(
+            stage, done, seconds,
+            [&] {
+                scene->RunFrame(1.0f / 60.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            },
+            [&] { return session->Status(); });
     };
 
     session->SignIn();

@@ -52,7 +52,10 @@ void ShipChooserView::Awake() {
     randomOptions.assign(1, "Any");
     randomOptions.insert(randomOptions.end(), classNames.begin(), classNames.end());
     if (isoCells.capacity() < IsoCellCapacity) isoCells.reserve(IsoCellCapacity);
+    if (ShipChooser* c = Chooser()) assembly.Attach(ui, *c);
 }
+
+void ShipChooserView::OnDestroy() { assembly.Detach(); }
 
 void ShipChooserView::OnEnable() {
     if (ShipChooser* c = Chooser()) {
@@ -162,7 +165,9 @@ void ShipChooserView::HandleKeys() {
 
 void ShipChooserView::Update() {
     ui.Sample();
-    HandleKeys();
+    // The build grid answers its own keys, Esc among them.
+    assembly.FrameStep();
+    if (ShipChooser* c = Chooser(); c && c->Screen() != ChooserScreen::Assembly) HandleKeys();
 }
 
 // ---- The interface pass --------------------------------------------------------------------
@@ -180,25 +185,13 @@ void ShipChooserView::OnGUI() {
         case ChooserScreen::Lobby: break;
     }
     ui.EndFrame();
-    // Wiring points, in this order over the page: the chat's DrawOverlay on the Chooser and
-    // Assembly pages, then the picture guide's DrawOverlay on every page.
+    // Over the page, in this order: the chat on the ship-picking and build grid pages, then
+    // the picture guide on every page.
+    if (c->Screen() == ChooserScreen::Chooser || c->Screen() == ChooserScreen::Assembly)
+        if (ChatView* chat = GetComponent<ChatView>()) chat->DrawOverlay();
 }
 
-// The build grid's page: its own screen draws it here once it exists. Until then the page
-// is the backdrop and a way back (Escape, or the button).
-void ShipChooserView::DrawAssembly() {
-    ShipChooser* c = Chooser();
-    EnsurePlayerText();
-    ui.Backdrop();
-    const float u = ui.Unit;
-    const Rect& a = ui.Area;
-    const int pilot = c->EditingPlayer();
-    const std::string title = "BUILD A SHIP  -  PILOT " + std::to_string(pilot + 1);
-    ui.Tinted({a.x, a.y + 0.8f * u, a.width, 6.5f * u}, title, ui.Title, {1, 1, 1, 1});
-    if (ui.BigButton({a.x + a.width / 2 - 20 * u, a.y + a.height - 12 * u, 40 * u, 8 * u}, "DONE", ui.frameColor, true,
-                     "Back to the ship picking. Esc also works."))
-        c->CloseAssembly();
-}
+void ShipChooserView::DrawAssembly() { assembly.Draw(); }
 
 // ---- Geometry ------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "Engine/Core/Object.h"
 #include "Engine/Core/Rect.h"
 #include "Interface/PointerUi.h"
+#include "Interface/Shipyard/AssemblyPage.h"
 #include "Match/MatchProgression.h"
 #include "VoxelSystem/Armaments.h"
 #include "VoxelSystem/BlueprintReport.h"
@@ -50,6 +51,8 @@ public:
 
     // Multiplier of hull colours in the ship pictures (the scene may set it).
     float hullBrightness = 1.9f;
+
+    AssemblyPage& Assembly() { return assembly; }
 
     // ---- Members the scripted runs and the touch controls use ------------------------------
     bool IsPaused() const { return paused; }
@@ -130,6 +133,7 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void Update() override;
     void OnGUI() override;
 
@@ -195,6 +199,8 @@ private:
     const Engine::GuiStyle& BoldLeftStyle();
 
     PointerUi ui;
+    // The build grid's page, drawn with this screen's kit.
+    AssemblyPage assembly;
     Engine::Handle<ShipChooser> chooser;
     Engine::Handle<Net::NetMatchSync> onlineSync;
     std::vector<PilotCache> pilots;
