@@ -23,11 +23,12 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
-#include "App/OnlinePlay.h"
 #include "App/ShipyardLaunch.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
+#include "Interface/Front/LobbyView.h"
+#include "Interface/Front/TitleSplashView.h"
 
 namespace Tessaron::App {
 
@@ -71,6 +72,10 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     chooser->aiByDefault.assign(options.computerSeats.begin(), options.computerSeats.end());
     chooser->SetDifficulty(options.difficulty);
     go->AddComponent<ShipyardLaunch>();
+    if (options.frontScreens) {
+        go->AddComponent<Core::TitleSplashView>();
+        go->AddComponent<Core::LobbyView>();
+    }
     SceneSound::AddInterfaceSounds(*go);
 }
 
@@ -88,7 +93,6 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     SceneSound::AddPlayers(scene);
     AddMatch(scene);
     AddShipyard(scene, options);
-    OnlinePlay::Add(scene);
 }
 
 std::function<void(Scene&)> ArenaScene::With(ArenaSceneOptions options) {

@@ -14,7 +14,6 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Input/Input.h"
-#include "Engine/Input/Keyboard.h"
 #include "Engine/Platform/Paths.h"
 #include "Engine/Render/Display.h"
 
@@ -39,6 +38,8 @@ int main(int argc, char** argv) {
         std::cout << Tessaron::App::Usage(program);
         return 0;
     }
+    for (const std::string& pending : options.pending)
+        Log::Warning("The option " + pending + " is taken, but what reads it is not in this build: it does nothing.");
 
     // Without a desktop SDL would still make an invisible off-screen window and draw into it
     // for no one; batch mode runs the same game without drawing, and the user is told why.
@@ -67,8 +68,6 @@ int main(int argc, char** argv) {
         }
         // This frame's key, button and stick states, fixed before anything reads them.
         Input::BeginFrame();
-        // Until the screens exist there is nothing for Esc to go back to: it quits.
-        if (Keyboard::Current()->WasPressedThisFrame(Key::Escape)) break;
         auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

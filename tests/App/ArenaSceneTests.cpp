@@ -189,7 +189,9 @@ TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
 // orbits, the winner carried with its damage.
 TEST_F(ArenaSceneTest, TheNextRoundStartsRoundANewPlanet) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
-    scene = Scene::Load(App::ArenaScene::With({}));
+    App::ArenaSceneOptions options;
+    options.frontScreens = false;
+    scene = Scene::Load(App::ArenaScene::With(options));
     scene->RunFrame(0.02f);  // launched
     scene->RunFrame(0.02f);  // built
     Core::MatchManager* match = Core::MatchManager::Instance();
