@@ -76,6 +76,7 @@ void SwatchGuide::Show() {
     isOpen = true;
     PointerUi::SetInputBlocked(true);
     openedAt = Now();
+    openedFrame = Engine::Time::FrameCount();
     revealAll = false;
     page = 0;
     ui.RestartReveal();
@@ -124,7 +125,8 @@ void SwatchGuide::Update() {
     if (!isOpen) return;
     GuideThumbnails::EnsureRendered(gameObject().GetScene());
     const Engine::Keyboard* k = Engine::Keyboard::Current();
-    if (!k) return;
+    // The key that left the screen before (Esc on the title) is not also this guide's.
+    if (!k || Engine::Time::FrameCount() == openedFrame) return;
     using Engine::Key;
     if (k->WasPressedThisFrame(Key::Escape))
         Close(true);

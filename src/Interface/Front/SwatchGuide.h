@@ -8,6 +8,7 @@
 // as "orlevan.guide.seen"); the HOW TO PLAY buttons open it again. While open it blocks every
 // other screen's pointer (PointerUi::InputBlocked) and the other screens ignore their keys
 // (IsOpen). It never draws by itself: the screens call DrawOverlay at the end of their pass.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ public:
     void Turn(int step);
     void DrawOverlay();
 
+    PointerUi& Pointer() { return ui; }
     // The press point of the navigation's main button (NEXT, SHOW ALL or GOT IT).
     Engine::Rect MainButtonRect();
 
@@ -94,6 +96,7 @@ private:
     Engine::Handle<ShipChooser> chooser;
     Engine::EventToken screenToken = 0;
     float openedAt = 0;
+    uint64_t openedFrame = 0;
     float styledUnit = 0;
     Engine::GuiStyle centeredWrap, centeredSmall, centeredBold, bodyStyle;
     bool revealAll = false;
