@@ -43,7 +43,9 @@ using Net::SessionState;
 
 namespace {
 
-constexpr int W = 1280, H = 720;
+// The size the first capture test of this executable opens its window at: an off-screen window
+// shrinks for later tests but does not grow past it.
+constexpr int W = 960, H = 540;
 
 float Near(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); }
 
@@ -126,7 +128,7 @@ TEST_F(FrontCapture, AFreshStartShowsTheTitleTheCrawlAndTheLobbyWithTheGuideWhic
     ASSERT_EQ(chooser->Screen(), ChooserScreen::Title);
     Image img = Capture("front_title.png");
     // The wordmark in its pale blue across the upper middle, stars above it.
-    EXPECT_GT(CountNear(img, {0, 0.3f * H, W, 0.16f * H}, {0.78f, 0.9f, 1.0f, 1}, 0.12f), 2000) << "the wordmark";
+    EXPECT_GT(CountNear(img, {0, 0.3f * H, W, 0.16f * H}, {0.78f, 0.9f, 1.0f, 1}, 0.12f), 1000) << "the wordmark";
     EXPECT_GT(CountNear(img, {0, 0, W, 0.28f * H}, {1, 1, 1, 1}, 0.9f), 20) << "the stars";
 
     AppTesting::SendKey(SDL_SCANCODE_RETURN, true);
