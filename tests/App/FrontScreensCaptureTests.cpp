@@ -137,7 +137,10 @@ TEST_F(FrontCapture, AFreshStartShowsTheTitleTheCrawlAndTheLobbyWithTheGuideWhic
     Frames(400);  // the fade, then 7.6 s of the crawl
     ASSERT_EQ(title->Phase(), Core::TitlePhase::Crawl);
     img = Capture("front_crawl.png");
-    EXPECT_GT(CountNear(img, {0, 0, W, static_cast<float>(H)}, {0.9f, 0.95f, 1, 1}, 0.15f), 500) << "the rules' text";
+    EXPECT_GT(CountNear(img, {0, 0.4f * H, W, 0.6f * H}, Core::PointerUi().accentColor, 0.25f), 80) << "the headings";
+    EXPECT_GT(CountNear(img, {0, 0.4f * H, W, 0.6f * H}, {0.9f, 0.95f, 1, 1}, 0.2f), 60) << "the rules' lines";
+    EXPECT_LT(CountNear(img, {0, 0.1f * H, W, 0.3f * H}, Core::PointerUi().accentColor, 0.25f), 5)
+        << "nothing has scrolled that far up yet";
 
     // Esc leaves for the lobby, where the guide opens by itself on a fresh data folder.
     AppTesting::SendKey(SDL_SCANCODE_ESCAPE, true);

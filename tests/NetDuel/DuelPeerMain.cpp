@@ -32,25 +32,15 @@
 #include "Net/NetMatchSync.h"
 #include "Net/NetSession.h"
 #include "Net/Transport/RelayLink.h"
+#include "PeerReport.h"
 
 using namespace Tessaron;
 using Net::NetSession;
 using Net::SessionState;
+using PeerTesting::RoleName;
+using PeerTesting::Say;
 
 namespace {
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-const char* RoleName() {
-    switch (Net::NetAuthority::Role()) {
-        case Net::NetRole::Host: return "host";
-        case Net::NetRole::Client: return "client";
-        default: return "offline";
-    }
-}
 
 const char* StateName(Core::MatchState s) {
     switch (s) {

@@ -33,26 +33,16 @@
 #include "Net/NetAuthority.h"
 #include "Net/NetMatchSync.h"
 #include "Net/NetSession.h"
+#include "PeerReport.h"
 
 using namespace Tessaron;
 using Core::ChooserScreen;
 using Net::NetSession;
 using Net::SessionState;
+using PeerTesting::RoleName;
+using PeerTesting::Say;
 
 namespace {
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-const char* RoleName() {
-    switch (Net::NetAuthority::Role()) {
-        case Net::NetRole::Host: return "host";
-        case Net::NetRole::Client: return "client";
-        default: return "offline";
-    }
-}
 
 bool Empty(const Engine::Rect& r) { return r.width <= 0 || r.height <= 0; }
 

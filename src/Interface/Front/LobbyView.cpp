@@ -13,6 +13,7 @@
 #include "Engine/Render/Camera.h"
 #include "Interface/ChatView.h"
 #include "Interface/Front/SwatchGuide.h"
+#include "Interface/Front/FrontColour.h"
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
 #include "Interface/MobileScreen.h"
@@ -35,7 +36,6 @@ namespace {
 
 constexpr const char* RoomClosed = "ROOM CLOSED.";
 
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
 

@@ -1,4 +1,5 @@
 #include "Interface/Front/SwatchGuide.h"
+#include "Interface/Front/FrontColour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +33,6 @@ Color TowardRgb(Color a, Color b, float t) {
     c.a = a.a;
     return c;
 }
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
 void ResetGuide() { SwatchGuide::ResetStatics(); }
 TESSARON_BEFORE_SCENE(ResetGuide);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Engine/Core/Math.h"
+
 namespace Tessaron::Core {
 
 const std::array<std::string_view, TitleSequence::RulesLineCount> TitleSequence::RulesLines = {
@@ -58,9 +60,7 @@ const std::array<std::string_view, TitleSequence::RulesLineCount> TitleSequence:
     "PRESS ENTER FOR THE SHIPYARD",
 };
 
-namespace {
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-}  // namespace
+using Engine::Mathf::Clamp01;
 
 float TitleSequence::ArtAlpha() const {
     switch (phase_) {

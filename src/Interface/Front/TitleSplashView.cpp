@@ -8,6 +8,7 @@
 #include "Engine/Input/Keyboard.h"
 #include "Engine/Render/Texture.h"
 #include "Interface/Front/SwatchGuide.h"
+#include "Interface/Front/FrontColour.h"
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
 #include "Interface/MobileScreen.h"
@@ -20,10 +21,7 @@ using Engine::Rect;
 using Engine::Vec2;
 namespace Gui = Engine::Gui;
 
-namespace {
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-}  // namespace
+using Engine::Mathf::Clamp01;
 
 void TitleSplashView::Awake() { chooser = GetComponent<ShipChooser>(); }
 
