@@ -1,6 +1,7 @@
 #pragma once
-// What the audio layer provides to flight and combat below it: the cues they play directly,
-// through the scene's sound player. The executable registers it once at start-up.
+// What the audio layer provides to the layers below it: the cues flight and combat play
+// directly, through the scene's sound player; the banter the chat reads; and the banter the
+// match manager adds to its object when it wakes. The executable registers them at start-up.
 namespace Tessaron::Core {
 
 struct AudioServices {

@@ -5,6 +5,8 @@
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Platform/Settings.h"
 #include "Engine/Render/Graphics.h"
+#include "Interface/MobileScreen.h"
+#include "Interface/TouchInput.h"
 
 namespace Tessaron::Core {
 
@@ -31,6 +33,10 @@ void MobileTouchHUD::SetMode(TouchHudMode mode) {
     g_mode = std::clamp(static_cast<int>(mode), 0, 2);
     Engine::Settings::SetInt(ModePref, g_mode);
     Engine::Settings::Save();
+}
+
+bool MobileTouchHUD::TouchUi() {
+    return MobileScreen::IsMobile() || TouchInput::SeenTouch() || Mode() == TouchHudMode::On;
 }
 
 // Never showing, they own nothing.

@@ -31,6 +31,10 @@ public:
     static TouchHudMode Mode();
     static void SetMode(TouchHudMode mode);
 
+    // Whether the screens use touch-style layouts and wording: on a phone or tablet, once a
+    // touch has been seen, or while the mode is On.
+    static bool TouchUi();
+
     // Whether the showing controls own a touch, or a pointer position.
     static bool Claims(const TouchPoint& touch);
     static bool Claims(Engine::Vec2 position);

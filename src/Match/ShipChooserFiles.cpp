@@ -41,7 +41,8 @@ std::optional<std::filesystem::path> ShipChooser::SaveDesign() {
         if (SameIgnoringCase(trimmed, className)) assembly_->Rename(className + " Custom");
     }
     try {
-        auto path = ShipLibrary::Save(assembly_->Blueprint(), SaveFolder);
+        // Never over the file of a design of another name that shares the file name.
+        auto path = ShipLibrary::SaveOwn(assembly_->Blueprint(), SaveFolder);
         statusMessage_ = "Saved " + path.filename().string();
         RefreshSaved();
         return path;
@@ -79,13 +80,13 @@ std::optional<std::filesystem::path> ShipChooser::SaveSurvivor(int pilot) {
 bool ShipChooser::DeleteDesign() {
     if (!assembly_) return false;
     const std::string name = assembly_->Blueprint().Name;
-    const bool deleted = ShipLibrary::Delete(name, SaveFolder);
+    const bool deleted = ShipLibrary::DeleteOwn(name, SaveFolder);
     statusMessage_ = deleted ? "Deleted " + name : "No saved ship called " + name;
     RefreshSaved();
     return deleted;
 }
 
-bool ShipChooser::IsSavedName(const std::string& name) const { return ShipLibrary::Exists(name, SaveFolder); }
+bool ShipChooser::IsSavedName(const std::string& name) const { return ShipLibrary::FileOf(name, SaveFolder).has_value(); }
 
 std::vector<std::filesystem::path> ShipChooser::ListDesigns() const { return ShipLibrary::List(SaveFolder); }
 

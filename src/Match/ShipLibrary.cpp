@@ -42,6 +42,34 @@ bool Taken(const fs::path& path) {
     return !(st.type() == fs::file_type::not_found);
 }
 
+// The design's document at the path, its folder made when needed, any file there replaced whole.
+fs::path WriteDesign(const fs::path& path, const ShipBlueprint& design) {
+    const fs::path dir = path.parent_path();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw ShipLibrary::FileError("cannot create the folder " + dir.string() + " (" + ec.message() + ")");
+    if (auto error = Engine::Files::WriteTextAtomically(path, BlueprintJson::ToJson(design)))
+        throw ShipLibrary::FileError(*error);
+    return path;
+}
+
+// A design's name as two names are compared: trimmed and cleaned as a name from a file is,
+// and an empty one read as the design document reads it, "Unnamed".
+std::string NameKey(std::string_view name) {
+    std::string key = Text::Trim(DesignName::CleanName(Text::Trim(name)));
+    return key.empty() ? std::string(ShipLibrary::UnnamedFile) : key;
+}
+
+// Whether the document at the path holds the design of that name, by the name stored in it.
+bool HoldsName(const fs::path& path, std::string_view name) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    std::string text, error;
+    std::unique_ptr<ShipBlueprint> design;
+    if (!Engine::Files::TryReadText(path, text, error) || !BlueprintJson::TryFromJson(text, design) || !design) return false;
+    return NameKey(design->Name) == NameKey(name);
+}
+
 }  // namespace
 
 fs::path ShipLibrary::DefaultFolder() { return Engine::Paths::UserDataFolder() / FolderName; }
@@ -106,13 +134,7 @@ bool ShipLibrary::Exists(std::string_view name, const Folder& folder) {
 }
 
 fs::path ShipLibrary::Save(const ShipBlueprint& design, const Folder& folder) {
-    const fs::path path = PathFor(design.Name, folder);
-    const fs::path dir = path.parent_path();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) throw FileError("cannot create the folder " + dir.string() + " (" + ec.message() + ")");
-    if (auto error = Engine::Files::WriteTextAtomically(path, BlueprintJson::ToJson(design))) throw FileError(*error);
-    return path;
+    return WriteDesign(PathFor(design.Name, folder), design);
 }
 
 bool ShipLibrary::TryLoad(const fs::path& path, std::unique_ptr<ShipBlueprint>& design) {
@@ -133,6 +155,41 @@ bool ShipLibrary::Delete(std::string_view name, const Folder& folder) {
     const fs::file_status st = fs::symlink_status(path, ec);
     if (ec || st.type() == fs::file_type::not_found || st.type() == fs::file_type::directory) return false;
     return fs::remove(path, ec) && !ec;
+}
+
+std::optional<fs::path> ShipLibrary::FileOf(std::string_view name, const Folder& folder) {
+    const fs::path named = PathFor(name, folder);
+    if (HoldsName(named, name)) return named;
+    for (const fs::path& path : List(folder))
+        if (path != named && HoldsName(path, name)) return path;
+    return std::nullopt;
+}
+
+fs::path ShipLibrary::SaveOwn(const ShipBlueprint& design, const Folder& folder) {
+    fs::path path;
+    if (auto own = FileOf(design.Name, folder)) {
+        path = *own;
+    } else {
+        // Numbered from the file name itself, cut to leave room for the number.
+        const fs::path dir = Resolve(folder);
+        const std::string file = FileNameFor(design.Name);
+        const std::string stem = file.substr(0, file.size() - Extension.size());
+        path = dir / file;
+        for (int n = FirstNumber; Taken(path); ++n) {
+            if (n > LastNumber) throw FileError("every file name for " + design.Name + " is taken");
+            const std::string suffix = "_" + std::to_string(n);
+            path = dir / (Text::TruncateUtf16(stem, MaxFileNameLength - static_cast<int>(suffix.size())) + suffix +
+                          std::string(Extension));
+        }
+    }
+    return WriteDesign(path, design);
+}
+
+bool ShipLibrary::DeleteOwn(std::string_view name, const Folder& folder) {
+    const std::optional<fs::path> own = FileOf(name, folder);
+    if (!own) return false;
+    std::error_code ec;
+    return fs::remove(*own, ec) && !ec;
 }
 
 std::optional<std::string> ShipLibrary::FreeName(const std::string& base, const Folder& folder) {

@@ -68,6 +68,18 @@ struct ShipLibrary {
     static bool TryLoad(const std::filesystem::path& path, std::unique_ptr<VoxelSystem::ShipBlueprint>& design);
     // Deletes the design file of that name; false when there is none or it cannot be deleted.
     static bool Delete(std::string_view name, const Folder& folder);
+    // The player's own designs by name. Different names can share a file name ("Red.Baron"
+    // and "RedBaron" both give RedBaron.json), so a design's own file is the one whose
+    // document holds that very name (ends trimmed): PathFor(name) when it does, else the
+    // first listed file that does; none when no file holds it.
+    static std::optional<std::filesystem::path> FileOf(std::string_view name, const Folder& folder);
+    // Saves over the design's own file; without one, at PathFor(its name) when nothing is
+    // there, else at the first free numbered file name (" (2)" ... " (999)"), so the design
+    // of another name keeps its file. The design's name is kept as it is. Throws FileError.
+    static std::filesystem::path SaveOwn(const VoxelSystem::ShipBlueprint& design, const Folder& folder);
+    // Deletes the design's own file only; false when there is none or it cannot be deleted.
+    static bool DeleteOwn(std::string_view name, const Folder& folder);
+
     // Keeps a copy of a design flown against us: none for a missing or empty design, for
     // one whose cells some listed design already holds (names ignored), when every numbered
     // name is taken, or on any file-system error; otherwise the new file's path. The copy is

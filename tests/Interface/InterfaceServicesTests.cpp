@@ -14,20 +14,22 @@ using Tessaron::Dynamics::ShipInput;
 
 namespace {
 
-TEST(ChatViewTest, TypingLineOpensClosesAndIsForgottenByTheNextScene) {
+TEST(ChatTypingFlagTest, TypingLineOpensClosesAndIsForgottenByTheNextScene) {
     std::unique_ptr<Engine::Scene> scene = Engine::Scene::Load(nullptr);
+    auto* chat = scene->CreateObject("Shipyard")->AddComponent<ChatView>();
     EXPECT_FALSE(ChatView::IsTyping());
-    ChatView::OpenTypingLine();
+    chat->OpenLine();
     EXPECT_TRUE(ChatView::IsTyping());
-    ChatView::CloseTypingLine();
+    chat->Close();
     EXPECT_FALSE(ChatView::IsTyping());
+    EXPECT_TRUE(ChatView::JustClosed()) << "the frame a line closes";
 
-    ChatView::OpenTypingLine();
+    chat->OpenLine();
     ChatView::ForceCloseAll();
     EXPECT_FALSE(ChatView::IsTyping());
 
     // A line left open when the scene goes must not mute the next scene's pilots.
-    ChatView::OpenTypingLine();
+    chat->OpenLine();
     scene.reset();
     scene = Engine::Scene::Load(nullptr);
     EXPECT_FALSE(ChatView::IsTyping());

@@ -458,6 +458,8 @@ void Input::BeginFrame() {
 
 const std::vector<std::string>& Input::TypedTextThisFrame() { return g_typed; }
 
+bool Input::TextInputActive() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_IsTextInputActive() == SDL_TRUE; }
+
 Touchscreen* Touchscreen::Current() {
     Touchscreen& t = InputDeviceAccess::Touch();
     if (!t.seen_ && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetNumTouchDevices() > 0) t.seen_ = true;

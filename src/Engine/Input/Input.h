@@ -33,5 +33,9 @@ void BeginFrame();
 // The text typed since the previous frame, as the system composed it (UTF-8 pieces, one per
 // text event, in order); fixed by BeginFrame like the keys.
 const std::vector<std::string>& TypedTextThisFrame();
+// Whether the system turns key presses into text events now (SDL's text input is on, as it
+// is on desktop machines once the window's video starts). Where it is off, a text owner
+// reads the keys themselves.
+bool TextInputActive();
 
 }  // namespace Tessaron::Engine::Input

@@ -18,6 +18,7 @@
 #include "Engine/Input/Mouse.h"
 #include "Engine/Physics/Physics.h"
 #include "Interface/ChatView.h"
+#include "Match/ShipChooser.h"
 #include "Support/ShipFactory.h"
 
 using namespace Tessaron;
@@ -272,12 +273,19 @@ TEST_F(ShipInputReaderTest, TypingAChatLineGroundsTheShipWhateverIsHeld) {
     ExpectRecord(one.Record(), {1, 1, true, true, true});
     ExpectRecord(two.Record(), {1, 0, true, false, false});
 
-    Core::ChatView::OpenTypingLine();
+    // The chat of a Shipyard page open for typing, as a duel's keys are still held.
+    GameObject* shipyard = scene->CreateObject("Shipyard");
+    auto* chooser = shipyard->AddComponent<Core::ShipChooser>();
+    auto* chat = shipyard->AddComponent<Core::ChatView>();
     Step();
+    chooser->ShowLobby("");
+    chat->OpenLine();
+    Step();
+    ASSERT_TRUE(Core::ChatView::IsTyping());
     EXPECT_EQ(one.Record(), ShipInput{});
     EXPECT_EQ(two.Record(), ShipInput{});
 
-    Core::ChatView::CloseTypingLine();
+    chat->Close();
     Step();
     ExpectRecord(one.Record(), {1, 1, true, true, true});
     ExpectRecord(two.Record(), {1, 0, true, false, false});
