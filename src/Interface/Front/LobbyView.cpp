@@ -17,6 +17,7 @@
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
 #include "Interface/MobileScreen.h"
+#include "Interface/Portraits/PilotPortraitView.h"
 #include "Interface/UiSprites.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
@@ -85,6 +86,13 @@ void LobbyView::Awake() {
     session = go.GetComponent<NetSession>();
     if (!session.Get()) session = go.AddComponent<NetSession>();
     if (!go.GetComponent<Net::NetMatchSync>()) go.AddComponent<Net::NetMatchSync>();
+    ChatView* chat = go.GetComponent<ChatView>();
+    if (!chat) chat = go.AddComponent<ChatView>();
+    // Enter while a callsign is typed belongs to the callsign, not to a chat line.
+    chat->callsignEditing = [view = Engine::Handle<LobbyView>(this)] {
+        const LobbyView* v = view.Get();
+        return v && v->EditingHandle();
+    };
     if (!go.GetComponent<SwatchGuide>()) go.AddComponent<SwatchGuide>();
 }
 
@@ -213,9 +221,10 @@ void LobbyView::Update() {
         return;
     }
     PollHandleEntry();
-    for (const std::string& piece : Engine::Input::TypedTextThisFrame()) HandleText(piece);
+    if (!ChatView::IsTyping())
+        for (const std::string& piece : Engine::Input::TypedTextThisFrame()) HandleText(piece);
     const Engine::Keyboard* k = Engine::Keyboard::Current();
-    if (!k || SwatchGuide::IsOpen() || ChatView::IsTyping()) return;
+    if (!k || SwatchGuide::IsOpen() || ChatView::IsTyping() || ChatView::JustClosed()) return;
     using Engine::Key;
     if (editingHandle) {
         if (k->WasPressedThisFrame(Key::Backspace) && !handleText.empty()) {
@@ -281,6 +290,8 @@ void LobbyView::OnGUI() {
     else
         DrawSparOverlay();
     ui.EndFrame();
+    if (lobby)
+        if (auto* chat = GetComponent<ChatView>()) chat->DrawOverlay();
     if (auto* guide = GetComponent<SwatchGuide>()) guide->DrawOverlay();
 }
 
@@ -328,9 +339,10 @@ void LobbyView::DrawPilot(const Rect& P) {
     NetSession* s = session.Get();
     ShipChooser* c = chooser.Get();
     if (!s || !c) return;
-    // The pilot's portrait: its frame, until the side panel's portraits are on this object.
-    const Rect portrait{P.x + 2 * u, P.y + 5.5f * u, 14 * u, 14 * u};
-    ui.Card(portrait, ui.cardColor, VoxelSystem::VoxelPalette::TrimForPlayer(0), 0.9f * u, 0.3f);
+    // The pilot's still portrait in seat 0's trim. The portrait set is the side panel's first
+    // pilot's where a side panel sits on this object; with none the placeholder face shows.
+    PilotPortraitView::DrawCard({P.x + 2 * u, P.y + 5.5f * u, 14 * u, 14 * u}, nullptr, PilotMood::Healthy,
+                                VoxelSystem::VoxelPalette::TrimForPlayer(0));
 
     const Rect C{P.x + 17.5f * u, P.y + 5.5f * u, P.width - 30 * u, 14 * u};
     buttons.callsign = C;

@@ -6,7 +6,7 @@
 // mid-round, a full-screen choice between joining at once and finishing the round.
 //
 // When it wakes it completes the online machinery on its object: the session, the match
-// synchronisation and the guide.
+// synchronisation, the chat (drawn over the Lobby page only) and the guide.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -34,7 +34,14 @@ TEST(LobbyCallsign, TextFromElsewhereIsLaidOutOnOneLine) {
     EXPECT_EQ(LobbyView::OneLine("\xE2\x80\xA8line", 70), " line") << "the line separator too";
 }
 
-using Lobby = FrontTesting::FrontScreens;
+// The guide stays shut (it would open over the lobby where an earlier test left a window open).
+class Lobby : public FrontTesting::FrontScreens {
+protected:
+    void SetUp() override {
+        FrontScreens::SetUp();
+        Engine::Settings::SetInt(Core::SwatchGuide::SeenPref, 1);
+    }
+};
 
 TEST_F(Lobby, TypingACallsignKeeps14CleanedCharactersAndEscCommitsIt) {
     Build();
