@@ -7,6 +7,7 @@
 
 #include "Interface/Front/FrontTestSupport.h"
 #include "Interface/Front/GuideThumbnails.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Platform/Text.h"
 #include "Interface/PointerUi.h"
 #include "VoxelSystem/Armaments.h"
@@ -105,8 +106,10 @@ TEST_F(Guide, AStoreThatCannotBeWrittenIsLoggedAndTheGuideStillCloses) {
     const auto blocked = folders.Root() / "not-a-folder";
     std::ofstream(blocked) << "x";
     Engine::Settings::ResetForTests(blocked);
+    Engine::LogCapture log;
     guide->Show();
     guide->Close(true);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Could not store that the guide was seen"));
     EXPECT_FALSE(SwatchGuide::IsOpen());
     EXPECT_FALSE(Core::PointerUi::InputBlocked());
     Frames(3);  // and the game goes on
