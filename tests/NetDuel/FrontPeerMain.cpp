@@ -82,27 +82,12 @@ int main(int argc, char** argv) {
         Say("ROUND ENDED winner " + std::to_string(winner));
     });
 
-    const auto began = std::chrono::steady_clock::now();
-    const double frame = 1.0 / 60.0;
-    long frames = 0;
-    auto runFrame = [&] {
-        scene->RunFrame(static_cast<float>(frame));
-        ++frames;
-        const auto due = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                     std::chrono::duration<double>(frames * frame / speed));
-        std::this_thread::sleep_until(due);
-    };
+    PeerTesting::PacedFrames paced(*scene, speed, nullptr, [&] {
+        return "screen " + std::to_string(static_cast<int>(chooser->Screen())) + " " + session->Status();
+    });
+    auto runFrame = [&] { paced.Run(); };
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Say(std::string("TIMEOUT ") + stage + " screen " + std::to_string(static_cast<int>(chooser->Screen())) +
-                    " " + session->Status());
-                return false;
-            }
-            runFrame();
-        }
-        return true;
+        return paced.WaitFor(stage, done, seconds);
     };
     // Presses the button once it is drawn and `ready` holds; the press lands in the next pass.
     auto press = [&](const char* stage, Core::PointerUi& ui, const std::function<Engine::Rect()>& rect,
