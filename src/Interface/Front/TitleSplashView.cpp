@@ -11,7 +11,7 @@
 #include "Interface/Front/FrontColour.h"
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
-#include "Interface/MobileScreen.h"
+#include "Interface/MobileTouchHUD.h"
 #include "Match/ShipChooser.h"
 
 namespace Tessaron::Core {
@@ -196,7 +196,7 @@ void TitleSplashView::DrawButtons() {
     if (GameDisplay::Available() &&
         ui.Button({A.x + A.width - 50 * u, A.y + 2 * u, 24 * u, 5 * u}, GameDisplay::Label(), true, false, GameDisplay::Hint))
         GameDisplay::Toggle();
-    const bool touch = MobileScreen::IsMobile();
+    const bool touch = MobileTouchHUD::TouchUi();
     const char* hint = sequence.Phase() == TitlePhase::Title ? (touch ? "TAP TO START" : "PRESS ENTER, SPACE OR CLICK")
                                                              : (touch ? "TAP THE BUTTON TO GO ON" : "ENTER: SHIPYARD");
     ui.Tinted({A.x + 3 * u, A.y + A.height - 8 * u, 60 * u, 4 * u}, hint, ui.Small, ui.dimTextColor);
