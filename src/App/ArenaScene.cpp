@@ -23,13 +23,14 @@
 #include "Engine/Render/MeshFilter.h"
 #include "Engine/Render/MeshRenderer.h"
 #include "Engine/Render/Shader.h"
-#include "App/OnlinePlay.h"
 #include "Interface/InMatch/SidePanelHud.h"
 #include "Interface/Portraits/PilotPortraitController.h"
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Match/ShipTemplate.h"
+#include "Interface/Front/LobbyView.h"
+#include "Interface/Front/TitleSplashView.h"
 
 namespace Tessaron::App {
 
@@ -84,8 +85,14 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
     auto* chooser = go->AddComponent<Core::ShipChooser>();
     chooser->aiByDefault.assign(options.computerSeats.begin(), options.computerSeats.end());
     chooser->SetDifficulty(options.difficulty);
-    // Its screens: the ship-picking page the controller opens on, the build grid, the pause.
+    // Its screens: the ship-picking page, the build grid, the pause card; and the way in,
+    // the title and the lobby (which brings the session, the match synchronisation, the chat
+    // and the guide).
     go->AddComponent<Core::ShipChooserView>();
+    if (options.frontScreens) {
+        go->AddComponent<Core::TitleSplashView>();
+        go->AddComponent<Core::LobbyView>();
+    }
     SceneSound::AddInterfaceSounds(*go);
 }
 
@@ -104,7 +111,6 @@ void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
     AddMatch(scene);
     AddSidePanel(scene);
     AddShipyard(scene, options);
-    OnlinePlay::Add(scene);
 }
 
 std::function<void(Scene&)> ArenaScene::With(ArenaSceneOptions options) {

@@ -17,6 +17,11 @@ struct ArenaSceneOptions {
     // Seats flown by the computer pilot; two people share the keyboard by default.
     std::array<bool, 2> computerSeats{false, false};
     Dynamics::AiDifficulty difficulty = Dynamics::AiDifficulty::Normal;
+    // The way in on the Shipyard's object: the title, the lobby (which adds the online session,
+    // the match synchronisation and the guide) and so the game opens on the title. Off, the
+    // Shipyard opens on its ship-picking page at once and nothing is online, as tests of the
+    // match want.
+    bool frontScreens = true;
 };
 
 struct ArenaScene {

@@ -1,7 +1,10 @@
 #include "Interface/InterfaceServices.h"
 
 #include "Dynamics/Services/PilotInputSources.h"
+#include "Engine/Core/GameObject.h"
 #include "Interface/ChatView.h"
+#include "Interface/Front/LobbyView.h"
+#include "Interface/Front/TitleSplashView.h"
 #include "Interface/InMatch/OffscreenIndicators.h"
 #include "Interface/InMatch/PlanetCallout.h"
 #include "Interface/MobileTouchHUD.h"
@@ -24,11 +27,14 @@ public:
     }
 };
 
-// No title or lobby screen is built yet; the chat's typing lines are the only text focus.
+// The title and the lobby are components on the Shipyard's object; the chat's typing lines are
+// the only text focus.
 class InterfaceShipyardScreens final : public ShipyardScreens {
 public:
-    bool HasTitle(const Engine::GameObject&) const override { return false; }
-    bool HasLobby(const Engine::GameObject&) const override { return false; }
+    bool HasTitle(const Engine::GameObject& shipyard) const override {
+        return shipyard.GetComponent<TitleSplashView>() != nullptr;
+    }
+    bool HasLobby(const Engine::GameObject& shipyard) const override { return shipyard.GetComponent<LobbyView>() != nullptr; }
     void ReleaseTextFocus() override { ChatView::ForceCloseAll(); }
 };
 

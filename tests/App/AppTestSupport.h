@@ -48,6 +48,7 @@ inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
 // sees the Shipyard before it launches the first round.
 inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options = {},
                                                 const std::function<void(Core::ShipChooser&)>& setup = {}) {
+    options.frontScreens = false;
     auto scene = Engine::Scene::Load(App::ArenaScene::With(options));
     Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
     Core::ShipChooser* shipyard = scene->FindObjectOfType<Core::ShipChooser>();

@@ -190,7 +190,9 @@ TEST_F(ArenaSceneTest, CloseUpShowsHullAndSeatTrim) {
 // orbits, the winner carried with its damage.
 TEST_F(ArenaSceneTest, TheNextRoundStartsRoundANewPlanet) {
     if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
-    scene = Scene::Load(App::ArenaScene::With({}));
+    App::ArenaSceneOptions options;
+    options.frontScreens = false;
+    scene = Scene::Load(App::ArenaScene::With(options));
     scene->RunFrame(0.02f);  // the ship-picking page
     AppTesting::LaunchWhenPicking(*scene);
     scene->RunFrame(0.02f);  // built

@@ -31,6 +31,7 @@ struct SetRecord {
 // Plays from the scene's start to the end of the second set, or gives up after the limit.
 SetRecord PlayTwoSets(int32_t seed, float limitSeconds) {
     App::ArenaSceneOptions options;
+    options.frontScreens = false;
     options.computerSeats = {true, true};
     options.difficulty = Dynamics::AiDifficulty::Hard;
     auto scene = Scene::Load(App::ArenaScene::With(options));

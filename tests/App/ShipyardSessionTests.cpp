@@ -28,6 +28,7 @@ TEST(ShipyardSession, ASetEndsADesignIsSavedAndLoadedAndTheNextSetFliesIt) {
     Testing::ScratchDataFolders folders;
 
     App::ArenaSceneOptions options;
+    options.frontScreens = false;
     options.computerSeats = {true, true};
     auto scene = Scene::Load(App::ArenaScene::With(options));
     Core::MatchManager* match = Core::MatchManager::Instance();

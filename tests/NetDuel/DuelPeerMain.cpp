@@ -32,25 +32,15 @@
 #include "Net/NetMatchSync.h"
 #include "Net/NetSession.h"
 #include "Net/Transport/RelayLink.h"
+#include "PeerReport.h"
 
 using namespace Tessaron;
 using Net::NetSession;
 using Net::SessionState;
+using PeerTesting::RoleName;
+using PeerTesting::Say;
 
 namespace {
-
-void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-const char* RoleName() {
-    switch (Net::NetAuthority::Role()) {
-        case Net::NetRole::Host: return "host";
-        case Net::NetRole::Client: return "client";
-        default: return "offline";
-    }
-}
 
 const char* StateName(Core::MatchState s) {
     switch (s) {
@@ -207,13 +197,10 @@ int main(int argc, char** argv) {
         finishAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     });
 
-    const auto began = std::chrono::steady_clock::now();
-    const double frame = 1.0 / 60.0;
-    int frames = 0;
-    auto runFrame = [&] {
-        scene->RunFrame(static_cast<float>(frame));
-        ++frames;
-        if (fullFire && match->State() == Core::MatchState::Running) {
+    PeerTesting::PacedFrames paced(
+        *scene, speed,
+        [&] {
+            if (!fullFire || match->State() != Core::MatchState::Running) return;
             const int local = Net::NetAuthority::LocalSeat();
             if (local < static_cast<int>(match->Ships().size()))
                 if (auto* ship = match->Ships()[static_cast<size_t>(local)].Get())
@@ -222,22 +209,11 @@ int main(int argc, char** argv) {
                         input.fire = true;
                         controller->SetInput(input);
                     }
-        }
-        // Paced at `speed` times real time, so that both machines keep one clock.
-        const auto due = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                     std::chrono::duration<double>(frames * frame / speed));
-        std::this_thread::sleep_until(due);
-    };
+        },
+        [&] { return session->Status(); });
+    auto runFrame = [&] { paced.Run(); };
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Say(std::string("TIMEOUT ") + stage + " " + session->Status());
-                return false;
-            }
-            runFrame();
-        }
-        return true;
+        return paced.WaitFor(stage, done, seconds);
     };
 
     session->SignIn();
@@ -292,7 +268,7 @@ int main(int argc, char** argv) {
             session->State() == SessionState::Connected)
             session->Leave("", true);
     }
-    Say("BYE " + std::to_string(frames));
+    Say("BYE " + std::to_string(paced.Frames()));
     scene.reset();
     return 0;
 }

@@ -3,8 +3,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "Engine/Audio/AudioClip.h"
@@ -31,6 +36,39 @@ DeviceState& State() {
     return *s;
 }
 
+// While the device opens, the sound libraries below OpenAL Soft (ALSA's configuration among
+// them) write their own lines of complaint straight to the error stream when there is no
+// sound card; the game says so itself in one line. Someone asking for OpenAL Soft's own log
+// (ALSOFT_LOGLEVEL) gets everything.
+class QuietErrorStream {
+public:
+    QuietErrorStream() {
+        const char* asked = std::getenv("ALSOFT_LOGLEVEL");
+        if (asked && *asked) return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ < 0 || sink < 0 || ::dup2(sink, STDERR_FILENO) < 0) {
+            if (sink >= 0) ::close(sink);
+            if (saved_ >= 0) ::close(saved_);
+            saved_ = -1;
+            return;
+        }
+        ::close(sink);
+    }
+    ~QuietErrorStream() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietErrorStream(const QuietErrorStream&) = delete;
+    QuietErrorStream& operator=(const QuietErrorStream&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 }  // namespace
 
 bool AudioDevice::Open() {
@@ -38,9 +76,12 @@ bool AudioDevice::Open() {
     if (s.tried) return s.context != nullptr;
     s.tried = true;
     s.opened = std::chrono::steady_clock::now();
-    s.device = alcOpenDevice(nullptr);
+    {
+        QuietErrorStream quiet;
+        s.device = alcOpenDevice(nullptr);
+        if (s.device) s.context = alcCreateContext(s.device, nullptr);
+    }
     if (s.device) {
-        s.context = alcCreateContext(s.device, nullptr);
         if (s.context && alcMakeContextCurrent(s.context)) {
             const ALCchar* name = alcGetString(s.device, ALC_DEVICE_SPECIFIER);
             s.name = name ? name : "OpenAL";
@@ -54,7 +95,7 @@ bool AudioDevice::Open() {
     s.device = nullptr;
     s.context = nullptr;
     s.name = "null";
-    Log::Info("[Audio] no output device; sounds play on the null device");
+    Log::Info("[Audio] No sound device found: the game runs without sound.");
     return false;
 }
 
