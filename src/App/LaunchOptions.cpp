@@ -52,14 +52,14 @@ std::string CheckValue(const std::string& name, const std::string& value) {
 
 const std::vector<LaunchOption>& KnownLaunchOptions() {
     static const std::vector<LaunchOption> options = {
-        {"-batchmode", "", "run without a window or any drawing (also chosen when no display is found)", false},
-        {"-services", "HOST:PORT", "the online services server to sign in to (default 127.0.0.1:7780)", false},
-        {"-profile", "NAME", "the sign-in profile, so two copies on one machine are two players", false},
-        {"-netautotest", "MODE", "run a scripted test mode (not in this build: taken and ignored)", true},
-        {"-guidepage", "N", "the guide page the test mode shows (not in this build: taken and ignored)", true},
-        {"-shotdelay", "SECONDS", "the test mode's screenshot delay (not in this build: taken and ignored)", true},
-        {"-camscenario", "NAME", "the camera soak's scenario (not in this build: taken and ignored)", true},
-        {"-h", "", "show this text and exit (also --help, -help)", false},
+        {"-batchmode", "", "run without a window or any drawing (also chosen when no display is found)"},
+        {"-services", "HOST:PORT", "the online services server to sign in to (default 127.0.0.1:7780)"},
+        {"-profile", "NAME", "the sign-in profile, so two copies on one machine are two players"},
+        {"-netautotest", "MODE", "run a scripted test: host, any other name joins; or camsoak, boltaudit, orbitidle, ..."},
+        {"-guidepage", "N", "the guide page the showguide test run opens (0 to 4)"},
+        {"-shotdelay", "SECONDS", "seconds before the lobbyshot test run's screenshot (default 5, '.' for the point)"},
+        {"-camscenario", "NAME", "the camera soak's scenario: convoy, or anything else for the throws"},
+        {"-h", "", "show this text and exit (also --help, -help)"},
     };
     return options;
 }
@@ -95,7 +95,6 @@ LaunchOptions ReadLaunchOptions(const std::vector<std::string>& args) {
         }
         if (a == "-services") options.services = value;
         if (a == "-profile") options.profile = value;
-        if (known->pending) options.pending.push_back(a);
     }
     return options;
 }

@@ -11,7 +11,6 @@ struct LaunchOption {
     std::string name;       // as typed, "-profile"
     std::string value;      // the placeholder of its value in the usage text; empty for a switch
     std::string help;       // one line
-    bool pending = false;   // taken and listed, but what reads it is not in this build yet
 };
 
 // Every option, in the order the usage lists them.
@@ -22,8 +21,6 @@ struct LaunchOptions {
     bool help = false;   // "--help", "-help" or "-h": print the usage and stop
     std::string services;  // "-services host:port"; empty: the stored setting or the default
     std::string profile;   // "-profile NAME"; empty: none
-    // Options given whose reader is not built yet, to be said on the log at start-up.
-    std::vector<std::string> pending;
     std::string error;   // the first argument refused; empty when every argument was understood
 };
 

@@ -38,8 +38,6 @@ int main(int argc, char** argv) {
         std::cout << Tessaron::App::Usage(program);
         return 0;
     }
-    for (const std::string& pending : options.pending)
-        Log::Warning("The option " + pending + " is taken, but what reads it is not in this build: it does nothing.");
 
     // Without a desktop SDL would still make an invisible off-screen window and draw into it
     // for no one; batch mode runs the same game without drawing, and the user is told why.

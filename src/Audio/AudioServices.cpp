@@ -23,6 +23,9 @@ public:
 class AiBanterLink final : public BanterLink {
 public:
     bool Enabled() const override { return AiBanter::Enabled(); }
+    std::string Label() const override { return std::string(AiBanter::Label()); }
+    std::string Hint() const override { return std::string(AiBanter::Hint); }
+    void Toggle() override { AiBanter::Toggle(); }
     std::string Reply() override { return AiBanter::Reply(); }
     std::string Speaker(int seat) const override { return AiBanter::Speaker(seat); }
     Engine::Event<int, const std::string&>& Spoke() override { return AiBanter::OnSpoke; }

@@ -21,6 +21,7 @@
 #include "Engine/Render/Graphics.h"
 #include "Engine/Render/Gui.h"
 #include "Interface/ChatView.h"
+#include "Interface/Front/SwatchGuide.h"
 #include "Interface/MobileScreen.h"
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Interface/TouchInput.h"
@@ -72,7 +73,7 @@ bool PauseCardUp(const ShipChooser* yard) {
     const ShipChooserView* view = ShipyardScreen(yard);
     return view && view->IsPaused();
 }
-bool GuideOpen() { return false; }
+bool GuideOpen() { return SwatchGuide::IsOpen(); }
 
 void ResetTouchHud() { MobileTouchHUD::ResetStatics(); }
 TESSARON_BEFORE_SCENE(ResetTouchHud);

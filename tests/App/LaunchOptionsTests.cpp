@@ -59,7 +59,6 @@ TEST(LaunchOptions, ReadsTheOptionsAndRefusesEverythingElse) {
     const auto given = ReadLaunchOptions({"tessaron", "-services", "10.1.2.3:7780", "-profile", "beta", "-netautotest", "x"});
     EXPECT_EQ(given.services, "10.1.2.3:7780");
     EXPECT_EQ(given.profile, "beta");
-    EXPECT_EQ(given.pending, std::vector<std::string>{"-netautotest"}) << "said on the log: nothing reads it yet";
 }
 
 TEST(LaunchOptions, UsageNamesEveryOptionOnALineOfItsOwn) {

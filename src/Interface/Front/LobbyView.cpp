@@ -21,6 +21,7 @@
 #include "Interface/UiSprites.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
+#include "Match/WakeCompanions.h"
 #include "Net/NetMatchSync.h"
 #include "Net/NetSession.h"
 #include "VoxelSystem/VoxelTypes.h"
@@ -94,6 +95,8 @@ void LobbyView::Awake() {
         return v && v->EditingHandle();
     };
     if (!go.GetComponent<SwatchGuide>()) go.AddComponent<SwatchGuide>();
+    // And a scripted test run, when one was asked for on the command line.
+    WakeCompanions::AddTo(CompanionHost::Lobby, go);
 }
 
 void LobbyView::OnEnable() {

@@ -6,9 +6,16 @@
 
 #include "Dynamics/Flight/ShipInputReader.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Scene.h"
 #include "Engine/Render/Gui.h"
+#include "Interface/InMatch/SidePanelHud.h"
+#include "Interface/Portraits/PilotPortraitController.h"
 #include "Interface/Portraits/PilotPortraitView.h"
 #include "Interface/Shipyard/ShipChooserView.h"
+
+#include "Engine/Core/Scene.h"
+#include "Interface/InMatch/SidePanelHud.h"
+#include "Interface/Portraits/PilotPortraitController.h"
 #include "Interface/UiSprites.h"
 #include "Match/ShipChooser.h"
 #include "Net/NetMatchSync.h"
@@ -181,8 +188,13 @@ void ShipChooserView::DrawPlayerPanel(int pilot, const Rect& rect, bool readOnly
 // portrait of the pilot once the side panel sits on this object (wiring point: the side
 // panel's GetPortrait(pilot) and that controller's Portraits()); until then, and whenever
 // any of them is missing, the generated placeholder face.
-void ShipChooserView::DrawPortraitFrame(const Rect& r, Color trim) {
-    PilotPortraitView::DrawCard(r, nullptr, PilotMood::Healthy, trim);
+void ShipChooserView::DrawPortraitFrame(int pilot, const Rect& r, Color trim) {
+    // The art the side panel's portrait of this seat uses, where the scene has one.
+    const PilotPortraitSet* art = nullptr;
+    if (Engine::Scene* scene = Engine::Scene::Active())
+        if (const SidePanelHud* panel = scene->FindObjectOfType<SidePanelHud>())
+            if (const PilotPortraitController* portrait = panel->GetPortrait(pilot)) art = portrait->Portraits();
+    PilotPortraitView::DrawCard(r, art, PilotMood::Healthy, trim);
 }
 
 ShipChooserView::CardLayout ShipChooserView::LayoutCard(float u, const Rect& P) {
@@ -256,7 +268,7 @@ void ShipChooserView::DrawCardBody(int pilot, const Rect& P, bool readOnly) {
             c->SetAi(pilot, true);
     }
 
-    DrawPortraitFrame(l.portrait, trim);
+    DrawPortraitFrame(pilot, l.portrait, trim);
     const Rect& I = l.picture;
     ui.Card(I, {0.03f, 0.07f, 0.12f, 0.85f}, {trim.r, trim.g, trim.b, 0.35f}, 0.7f * u, 0);
     const VoxelSystem::ShipBlueprint* design = c->GetSelection(pilot);

@@ -10,10 +10,13 @@
 #include "Engine/Input/Keyboard.h"
 #include "Engine/Render/Gui.h"
 #include "Interface/ChatView.h"
+#include "Interface/Front/LobbyView.h"
+#include "Interface/Front/SwatchGuide.h"
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
 #include "Interface/MobileScreen.h"
 #include "Interface/MobileTouchHUD.h"
+#include "Match/BanterLink.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Net/NetMatchSync.h"
@@ -123,8 +126,9 @@ void ShipChooserView::LeavePause() {
 void ShipChooserView::TogglePause() {
     const ShipChooser* c = Chooser();
     if (!c || c->Screen() != ChooserScreen::Hidden) return;
-    // Wiring point: with a lobby screen on this object, a challenger waiting for the host's
-    // open room is taken into the Shipyard here (its ProceedIfChallenger) instead of pausing.
+    // A challenger waiting for the host's open room is taken into the Shipyard instead.
+    if (!paused)
+        if (LobbyView* lobby = GetComponent<LobbyView>(); lobby && lobby->ProceedIfChallenger()) return;
     SetPaused(!paused);
 }
 
@@ -146,9 +150,9 @@ void ShipChooserView::HandleKeys() {
     if (!c || !keyboard || !keyboard->WasPressedThisFrame(Engine::Key::Escape)) return;
     EscapeContext context;
     context.keyboard = true;
-    // Wiring points: the picture guide's IsOpen and the chat's JustClosed join here when
-    // those screens exist.
+    context.guideOpen = SwatchGuide::IsOpen();
     context.chatTyping = ChatView::IsTyping();
+    context.chatJustClosed = ChatView::JustClosed();
     context.arranging = MobileTouchHUD::Arranging();
     context.online = c->IsOnline();
     context.mobile = MobileScreen::IsMobile();
@@ -189,6 +193,7 @@ void ShipChooserView::OnGUI() {
     // the picture guide on every page.
     if (c->Screen() == ChooserScreen::Chooser || c->Screen() == ChooserScreen::Assembly)
         if (ChatView* chat = GetComponent<ChatView>()) chat->DrawOverlay();
+    if (SwatchGuide* guide = GetComponent<SwatchGuide>()) guide->DrawOverlay();
 }
 
 void ShipChooserView::DrawAssembly() { assembly.Draw(); }
@@ -270,8 +275,9 @@ void ShipChooserView::DrawChooser() {
     ui.Tinted({A.x - 0.12f * u, A.y + 0.8f * u, A.width, 6.5f * u}, "SHIPYARD", ui.Title, {1, 1, 1, 1});
     ui.Tinted({A.x, A.y + 7.4f * u, A.width, 2.6f * u}, "PICK A SHIP FOR EACH PILOT, SET THE MATCH, THEN LAUNCH",
               ui.Centered, ui.dimTextColor);
-    // Wiring point: with a picture guide on this object, HOW TO PLAY in l.guide opens it
-    // ("A picture guide to the colours and the pickups.").
+    if (SwatchGuide* guide = GetComponent<SwatchGuide>();
+        guide && ui.Button(l.guide, SwatchGuide::ButtonLabel, true, false, SwatchGuide::ButtonHint))
+        guide->Show();
     if (c->HasLobby() && !c->IsOnline() &&
         ui.Button(l.lobby, "BACK TO LOBBY", true, false, "Go back to the lobby to host or join a match."))
         c->ShowLobby("");
@@ -466,7 +472,7 @@ void ShipChooserView::DrawPauseCard() {
     ShipChooser* c = Chooser();
     const float u = ui.Unit, W = Engine::Gui::ScreenWidth(), H = Engine::Gui::ScreenHeight();
     PointerUi::Fill({0, 0, W, H}, {0, 0.02f, 0.06f, 0.78f});
-    enum class Act { Resume, Leave, TouchMode, TouchStick, Arrange, Display, Quit };
+    enum class Act { Resume, Leave, Banter, TouchMode, TouchStick, Arrange, Display, Quit };
     struct Row {
         std::string label;
         Color color;
@@ -481,7 +487,10 @@ void ShipChooserView::DrawPauseCard() {
         rows.push_back({"CLOSE ROOM AND LEAVE", ui.frameColor, "Close your open room and go back to the lobby.", Act::Leave});
     else
         rows.push_back({"RETURN TO SHIPYARD", ui.frameColor, "Leave the duel and go back to the Shipyard.", Act::Leave});
-    // Wiring point, in this place: the banter switch (AiBanter's Label and Toggle).
+    BanterLink* banter = BanterLink::Current();
+    if (banter) rows.push_back({banter->Label(), ui.buttonColor, nullptr, Act::Banter});
+    const std::string banterHint = banter ? banter->Hint() : std::string();
+    if (banter) rows.back().hint = banterHint.c_str();
     rows.push_back({MobileTouchHUD::ModeLabel(), ui.buttonColor, MobileTouchHUD::ModeHint, Act::TouchMode});
     if (MobileTouchHUD::Enabled()) {
         rows.push_back({MobileTouchHUD::StickLabel(), ui.buttonColor, MobileTouchHUD::StickHint, Act::TouchStick});
@@ -506,6 +515,7 @@ void ShipChooserView::DrawPauseCard() {
     switch (pressed->act) {
         case Act::Resume: SetPaused(false); break;
         case Act::Leave: LeaveDuel(); break;
+        case Act::Banter: banter->Toggle(); break;
         case Act::TouchMode: MobileTouchHUD::CycleMode(); break;
         case Act::TouchStick: MobileTouchHUD::CycleStick(); break;
         case Act::Arrange: MobileTouchHUD::BeginArrange(); break;

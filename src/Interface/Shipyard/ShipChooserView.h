@@ -190,7 +190,7 @@ private:
                        const Engine::Texture* icon, int pipsA, int pipsB, bool enabled);
     bool ArrowButton(const Rect& r, bool right, bool enabled, const std::string& hint);
     void DrawIsoBlueprint(const Rect& area, const VoxelSystem::ShipBlueprint* blueprint, int pilot);
-    void DrawPortraitFrame(const Rect& r, Color trim);
+    void DrawPortraitFrame(int pilot, const Rect& r, Color trim);
     std::string PanelTitle(int pilot) const;
     static std::string ControlsFor(int pilot);
     int RandomOption(int pilot) const;
