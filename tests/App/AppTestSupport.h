@@ -43,13 +43,19 @@ inline void AppFrame(Engine::Scene& scene, float delta = 0.02f) {
     scene.RunFrame(delta);
 }
 
+// The executable's scene opening on the Shipyard's ship-picking page, as the match's tests
+// build it: no title, no lobby and so no session.
+inline App::ArenaSceneOptions ShipyardFirst(App::ArenaSceneOptions options = {}) {
+    options.frontScreens = false;
+    return options;
+}
+
 // The executable's scene with its first round launched (as LAUNCH DUEL would), spawned and built. The planet is pinned to the
 // standard one, so that places the tests pick above it are clear of every planet's air; `setup`
 // sees the Shipyard before it launches the first round.
 inline std::unique_ptr<Engine::Scene> LoadArena(App::ArenaSceneOptions options = {},
                                                 const std::function<void(Core::ShipChooser&)>& setup = {}) {
-    options.frontScreens = false;
-    auto scene = Engine::Scene::Load(App::ArenaScene::With(options));
+    auto scene = Engine::Scene::Load(App::ArenaScene::With(ShipyardFirst(options)));
     Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
     Core::ShipChooser* shipyard = scene->FindObjectOfType<Core::ShipChooser>();
     if (setup) setup(*shipyard);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "App/AppTestSupport.h"
 #include "App/ArenaScene.h"
 #include "Audio/AiBanter.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
@@ -40,7 +41,7 @@ TEST(AssemblyPlay, DrawNameSaveLoadIntoTheOtherSeatAndFly) {
     Testing::ScratchDataFolders folders;
     Engine::Settings::ResetForTests(folders.User());
     Engine::Input::Shutdown();
-    auto scene = Engine::Scene::Load(App::ArenaScene::With({}));
+    auto scene = Engine::Scene::Load(App::ArenaScene::With(AppTesting::ShipyardFirst()));
     Core::ShipChooser* chooser = scene->FindObjectOfType<Core::ShipChooser>();
     Core::MatchManager* match = Core::MatchManager::Instance();
     ASSERT_TRUE(chooser && match);

@@ -27,6 +27,7 @@
 #include "Interface/Front/LobbyView.h"
 #include "Interface/Front/SwatchGuide.h"
 #include "Interface/Front/TitleSplashView.h"
+#include "Interface/Shipyard/ShipChooserView.h"
 #include "Interface/PointerUi.h"
 #include "Match/ShipChooser.h"
 #include "Net/NetSession.h"
@@ -188,13 +189,14 @@ TEST_F(FrontCapture, SignedInHostingSparringAndTheChallengerCard) {
     ASSERT_TRUE(server.Running());
     Settings::SetString(Net::NetSession::ServicesPref, server.Address());
     Settings::SetInt(SwatchGuide::SeenPref, 1);
-    // Three rooms of other players, one whose host sent a name far too long and full of
-    // control characters.
+    // Three rooms of other players, one whose host sent a name far too long for a row (our
+    // server refuses control characters in a room's name and data, so those are the cleaner's
+    // own tests).
     Net::ServicesAddress address;
     ASSERT_TRUE(Net::ServicesAddress::Parse(server.Address(), address));
     std::vector<std::unique_ptr<Net::OnlineServices>> others;
     std::vector<std::string> rooms;
-    for (const char* name : {"VEGA-WING17", "nova\tfox\n\x1b[2Jwith-a-name-far-too-long-for-any-row", "ECHO-BYTE42"}) {
+    for (const char* name : {"VEGA-WING17", "nova-fox-with-a-name-far-too-long-for-any-row", "ECHO-BYTE42"}) {
         auto services = std::make_unique<Net::OnlineServices>(address);
         services->SignInAnonymously("");
         std::map<std::string, Net::RoomData> data{{"relay", {"ABCDEFGHJK", true}}, {"host", {name, false}},
@@ -235,6 +237,14 @@ TEST_F(FrontCapture, SignedInHostingSparringAndTheChallengerCard) {
     Press(lobby->Pointer(), lobby->LastButtons().spar);
     Frames(1);
     ASSERT_TRUE(chooser->IsSparring());
+    ASSERT_EQ(chooser->Screen(), ChooserScreen::Chooser);
+    Frames(60);  // the page's panels reveal before they take a press
+    {
+        auto* view = chooser->gameObject().GetComponent<Core::ShipChooserView>();
+        ASSERT_NE(view, nullptr);
+        Core::PointerUi& ui = view->Pointer();
+        Press(ui, Core::ShipChooserView::LayoutChooser(ui.Unit, ui.Area, chooser->PlayerCount()).launch);
+    }
     ASSERT_TRUE(Until([&] { return Core::MatchManager::Instance()->State() == Core::MatchState::Running; }, 10));
     Frames(60);
     Capture("front_spar_overlay.png");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "App/AppTestSupport.h"
 #include "App/ArenaScene.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Assets.h"
@@ -83,6 +84,7 @@ DuelRun Play(bool withDisplay, float seconds) {
     App::ArenaSceneOptions options;
     options.computerSeats = {true, true};
     options.difficulty = Dynamics::AiDifficulty::Hard;
+    options.frontScreens = false;
     auto scene = Scene::Load(App::ArenaScene::With(options));
     if (!withDisplay) Object::DestroyImmediate(scene->Find("SidePanel"));
     Random::InitState(777);
@@ -95,6 +97,7 @@ DuelRun Play(bool withDisplay, float seconds) {
     const int frames = static_cast<int>(seconds / 0.02f);
     for (int i = 1; i <= frames; ++i) {
         scene->RunFrame(0.02f);
+        AppTesting::LaunchWhenPicking(*scene);  // LAUNCH DUEL, whenever the Shipyard opens
         if (i % 50 == 0) run.everySecond.push_back(StateHash(*match));
     }
     scene.reset();

@@ -38,7 +38,7 @@ protected:
         size = GetParam();
         if (!AppTesting::OpenHiddenDisplay(size.w, size.h)) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
         Input::Shutdown();
-        scene = Scene::Load(App::ArenaScene::With({}));
+        scene = Scene::Load(App::ArenaScene::With(AppTesting::ShipyardFirst()));
         scene->SetRealtimeClock([this] { return now; });
         Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
         view = scene->FindObjectOfType<ShipChooserView>();

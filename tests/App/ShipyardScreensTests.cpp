@@ -14,6 +14,7 @@
 #include "Net/ByteStream.h"
 #include "Net/NetAuthority.h"
 #include "Net/NetMatchSync.h"
+#include "Net/NetSession.h"
 #include "Net/Packets.h"
 #include "Support/ScratchDataFolders.h"
 #include "VoxelSystem/ShipBlueprint.h"
@@ -36,6 +37,7 @@ protected:
         Input::Shutdown();
     }
     void Load(App::ArenaSceneOptions options = {}) {
+        options.frontScreens = false;  // straight to the ship-picking page
         scene = Scene::Load(App::ArenaScene::With(options));
         scene->SetRealtimeClock([this] { return now; });
         Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
@@ -268,6 +270,9 @@ public:
 // button withdraws; an illegal design cannot be declared ready.
 TEST_F(ShipyardScreens, OnlineReadyBarSendsReadyAndWithdrawsIt) {
     Load();
+    // The session and the synchronisation the lobby would bring.
+    chooser->gameObject().AddComponent<Net::NetSession>();
+    chooser->gameObject().AddComponent<Net::NetMatchSync>();
     Frames(3);
     auto* sync = scene->FindObjectOfType<Net::NetMatchSync>();
     ASSERT_NE(sync, nullptr);

@@ -15,6 +15,7 @@
 #include "Engine/Render/ScreenCapture.h"
 #include "Interface/MobileScreen.h"
 #include "Interface/MobileTouchHUD.h"
+#include "Interface/Shipyard/ShipChooserView.h"
 #include "Support/RenderTesting.h"
 
 using namespace Tessaron;
@@ -137,6 +138,10 @@ TEST_F(TouchOnDesktop, EveryStyleOnAPhoneShapedSafeAreaAndArrangingMidDrag) {
     }
     // Arranging, the cluster half way through a drag.
     MobileTouchHUD::SetStickMode(TouchStickMode::Point);
+    // From the pause card, as ARRANGE CONTROLS does; the mode lives while the card is up.
+    auto* view = scene->FindObjectOfType<Core::ShipChooserView>();
+    ASSERT_NE(view, nullptr);
+    view->SetPaused(true);
     MobileTouchHUD::BeginArrange();
     AppTesting::AppFrame(*scene);
     const Vec2 grab = Centre(hud->ClusterRect());
@@ -150,6 +155,7 @@ TEST_F(TouchOnDesktop, EveryStyleOnAPhoneShapedSafeAreaAndArrangingMidDrag) {
     Mouse(SDL_MOUSEBUTTONUP, grab);
     AppTesting::AppFrame(*scene);
     MobileTouchHUD::EndArrange();
+    view->SetPaused(false);
     AppTesting::AppFrame(*scene);
 }
 

@@ -24,10 +24,12 @@ TEST(VanishMarkerCapture, AShipWithNothingDrawnIsMarkedWhereItShouldBe) {
     double now = 100.0;
     // The game's scene with real time in the test's hand from its first frame, so a slow first
     // frame (shaders compiling) counts for nothing.
-    auto scene = Scene::Load(App::ArenaScene::With({}));
+    auto scene = Scene::Load(App::ArenaScene::With(AppTesting::ShipyardFirst()));
     scene->SetRealtimeClock([&] { return now; });
     Core::MatchManager::PinnedPlanet = Dynamics::PlanetCatalog::Standard();
-    for (int i = 0; i < 3; ++i) AppTesting::AppFrame(*scene, 0.02f);
+    AppTesting::AppFrame(*scene, 0.02f);
+    AppTesting::LaunchWhenPicking(*scene);
+    for (int i = 0; i < 2; ++i) AppTesting::AppFrame(*scene, 0.02f);
     Camera* cam = AppTesting::HandHeldCamera(*scene);
     ASSERT_NE(cam, nullptr);
     auto* watch = cam->GetComponent<Core::ShipVanishWatch>();

@@ -28,6 +28,7 @@
 #include "Engine/Platform/Paths.h"
 #include "Interface/Front/LobbyView.h"
 #include "Interface/Front/TitleSplashView.h"
+#include "Interface/Shipyard/ShipChooserView.h"
 #include "Match/MatchManager.h"
 #include "Match/ShipChooser.h"
 #include "Net/NetAuthority.h"
@@ -104,6 +105,14 @@ int main(int argc, char** argv) {
         return "LOBBY " + chooser->LobbyNotice() + " | " + session->Status() + " role=" + RoleName();
     };
     const auto& buttons = lobby->LastButtons();
+    // The Shipyard's bar: LAUNCH DUEL offline, READY online, in one place.
+    auto* view = yard->GetComponent<Core::ShipChooserView>();
+    if (!view) return 3;
+    auto launchRect = [&] {
+        if (chooser->Screen() != ChooserScreen::Chooser) return Engine::Rect{};
+        Core::PointerUi& ui = view->Pointer();
+        return Core::ShipChooserView::LayoutChooser(ui.Unit, ui.Area, chooser->PlayerCount()).launch;
+    };
     auto readyToPress = [&] { return session->State() == SessionState::Ready && !session->IsBusy(); };
 
     // The title: its go-on button leads to the lobby, which signs in.
@@ -128,6 +137,8 @@ int main(int argc, char** argv) {
 
     if (script == "sparhost") {
         if (!press("spar", lobby->Pointer(), [&] { return buttons.spar; }, [] { return true; }, 10)) return 1;
+        // The warm-up opens the Shipyard; LAUNCH DUEL starts it.
+        if (!press("launch", view->Pointer(), launchRect, [] { return true; }, 20)) return 1;
         if (!waitFor("sparring", [&] { return chooser->IsSparring() && match->State() == Core::MatchState::Running; }, 20))
             return 1;
         Say("SPARRING");
@@ -152,10 +163,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // READY: the local seat flown by the computer pilot.
+    // READY, on the Shipyard's bar: the local seat flown by the computer pilot.
     chooser->SetAi(chooser->OnlineSeat(), true);
     for (int i = 0; i < 30; ++i) runFrame();
-    sync->SetReady(true);
+    if (!press("ready", view->Pointer(), launchRect, [&] { return !sync->LocalReady(); }, 20)) return 1;
+    if (!waitFor("readied", [&] { return sync->LocalReady() || rounds > 0 || started; }, 10)) return 1;
     if (!waitFor("round", [&] { return rounds >= 1; }, 240)) return 1;
     if (script == "leave") session->Leave("", true);
     if (!waitFor("back", [&] { return chooser->Screen() == ChooserScreen::Lobby && !session->IsLeaving(); }, 60)) return 1;
