@@ -15,6 +15,7 @@
 #include "Interface/Shipyard/ShipChooserView.h"
 #include "Net/NetAuthority.h"
 #include "Net/NetMatchSync.h"
+#include "Net/NetSession.h"
 #include "VoxelSystem/ShipBlueprint.h"
 
 using namespace Tessaron;
@@ -153,6 +154,9 @@ TEST_P(ShipyardCapture, PauseCardOverADuelAndTheHint) {
 
 // Online, as the client: the online strip, the READY bar and the host's card read-only.
 TEST_P(ShipyardCapture, OnlineStripReadyBarAndTheOpponentsCard) {
+    // The session and the synchronisation the lobby would bring.
+    chooser->gameObject().AddComponent<Net::NetSession>();
+    chooser->gameObject().AddComponent<Net::NetMatchSync>();
     Frames(2);
     auto* sync = scene->FindObjectOfType<Net::NetMatchSync>();
     ASSERT_NE(sync, nullptr);

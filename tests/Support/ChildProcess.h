@@ -1,7 +1,8 @@
 #pragma once
 // A child process for tests that need a real one (the online services server, a second
-// game): started with its arguments, its standard output read line by line, ended with
-// SIGTERM (then SIGKILL) when the object goes.
+// game): started with its arguments, its standard output (and, when asked, its standard error
+// too, where the game's log goes) read line by line, ended with SIGTERM (then SIGKILL) when
+// the object goes.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -22,12 +23,13 @@ namespace Tessaron::Testing {
 
 class ChildProcess {
 public:
-    ChildProcess(const std::string& path, const std::vector<std::string>& args) {
+    ChildProcess(const std::string& path, const std::vector<std::string>& args, bool withStderr = false) {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        if (withStderr) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
         std::vector<std::string> all{path};
         all.insert(all.end(), args.begin(), args.end());
