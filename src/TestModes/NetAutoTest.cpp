@@ -132,7 +132,11 @@ void NetAutoTest::Finish(const std::string& result) {
     const Net::NetMatchSync* sync = sync_.Get();
     Engine::Log::Info("[AUTOTEST] " + result + " " + (sync ? sync->Report() : std::string()) + " chat lines " +
                       std::to_string(ScreenPresses::ChatLineCount(gameObject())));
-    Quit(result == "DONE" ? 0 : 2);
+    // Online, the round's end that made this machine finish is still on its way to the other
+    // one, which must see it too to finish: the link stays up a moment before the quit.
+    finished_ = true;
+    exitCode_ = result == "DONE" ? 0 : 2;
+    quitAt_ = Now() + (Net::NetAuthority::IsOnline() ? LingerSeconds : 0.0f);
 }
 
 void NetAutoTest::ReportStatus(float now) {
@@ -148,19 +152,24 @@ void NetAutoTest::ReportStatus(float now) {
 
 void NetAutoTest::Update() {
     ShipChooser* chooser = chooser_.Get();
-    if (!chooser || mode_ == "camsoak" || finished_) return;
+    if (!chooser || mode_ == "camsoak") return;
     const float now = Now();
+    if (finished_) {
+        if (quitAt_ >= 0.0f && now >= quitAt_) {
+            quitAt_ = -1.0f;
+            GameQuit::Request(exitCode_);
+        }
+        return;
+    }
     if (now - startedAt_ > TimeoutSeconds) return Finish("TIMEOUT");
     if (roundsEnded_ >= 2) return Finish("DONE");
     ReportStatus(now);
     const ChooserScreen screen = chooser->Screen();
     if (screen == ChooserScreen::Title && mode_ != "showguide") {
         ScreenPresses::SkipTitle(gameObject(), *chooser);
-        firstFrame_ = false;
         return;
     }
     if (!RunMode(now, screen)) DefaultScript(now, screen);
-    firstFrame_ = false;
 }
 
 std::string NetAutoTest::ShotLine(float sinceLaunch) {
@@ -204,7 +213,7 @@ bool NetAutoTest::RunMode(float now, ChooserScreen screen) {
     const bool frontPage = screen == ChooserScreen::Title || screen == ChooserScreen::Lobby;
 
     if (mode_ == "clicklobbyquit" && screen == ChooserScreen::Lobby) {
-        if (firstFrame_) clickAt_ = now + 3.0f;
+        if (clickAt_ <= 0.0f) clickAt_ = now + 3.0f;
         if (!clicked_ && clickAt_ > 0.0f && now >= clickAt_) {
             clicked_ = true;
             Vec2 centre{0.0f, 0.0f};
@@ -300,7 +309,7 @@ bool NetAutoTest::RunMode(float now, ChooserScreen screen) {
         return true;
     }
     if (mode_ == "showguide") {
-        if (firstFrame_) {
+        if (clickAt_ <= 0.0f) {
             clickAt_ = now + 4.0f;
             ScreenPresses::ShowGuidePage(yard, GuidePage());
         }
@@ -315,7 +324,7 @@ bool NetAutoTest::RunMode(float now, ChooserScreen screen) {
     }
     if (mode_ == "lobbyshot" && screen == ChooserScreen::Lobby) {
         ScreenPresses::CloseGuide(yard);
-        if (firstFrame_) clickAt_ = now + ShotDelay();
+        if (clickAt_ <= 0.0f) clickAt_ = now + ShotDelay();
         if (!clicked_ && now >= clickAt_) {
             clicked_ = true;
             Engine::ScreenCapture::CaptureScreenshot(Shot("autotest_lobbyshot.png"));

@@ -20,6 +20,9 @@ namespace Tessaron::Core {
 class NetAutoTest final : public Engine::Behaviour {
 public:
     static constexpr float TimeoutSeconds = 240.0f;
+    // How long an online run keeps its link up after it has finished, so that the other
+    // machine gets the round's end too.
+    static constexpr float LingerSeconds = 1.5f;
 
     // The value after "-netautotest", "" without one.
     static std::string Mode();
@@ -70,8 +73,9 @@ private:
     int shotsTaken_ = 0;
     float nextShotAt_ = 0.0f;
     float launchedAt_ = -1.0f;
-    bool firstFrame_ = true;
     bool finished_ = false;
+    int exitCode_ = 0;
+    float quitAt_ = -1.0f;
     Engine::EventToken roundStartToken_{}, roundEndToken_{}, connectedToken_{}, disconnectedToken_{};
 };
 

@@ -6,6 +6,7 @@
 #include "Dynamics/Pilot/AiProfile.h"
 #include "Dynamics/Services/GameSounds.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Scene.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Input/Keyboard.h"
@@ -16,7 +17,9 @@
 #include "Interface/Front/FrontColour.h"
 #include "Interface/GameDisplay.h"
 #include "Interface/GameQuit.h"
+#include "Interface/InMatch/SidePanelHud.h"
 #include "Interface/MobileScreen.h"
+#include "Interface/Portraits/PilotPortraitController.h"
 #include "Interface/Portraits/PilotPortraitView.h"
 #include "Interface/UiSprites.h"
 #include "Match/MatchManager.h"
@@ -342,9 +345,13 @@ void LobbyView::DrawPilot(const Rect& P) {
     NetSession* s = session.Get();
     ShipChooser* c = chooser.Get();
     if (!s || !c) return;
-    // The pilot's still portrait in seat 0's trim. The portrait set is the side panel's first
-    // pilot's where a side panel sits on this object; with none the placeholder face shows.
-    PilotPortraitView::DrawCard({P.x + 2 * u, P.y + 5.5f * u, 14 * u, 14 * u}, nullptr, PilotMood::Healthy,
+    // The pilot's still portrait in seat 0's trim, in the art of the side panel's first pilot
+    // where the scene has a side panel; with none the placeholder face shows.
+    const PilotPortraitSet* art = nullptr;
+    if (Engine::Scene* scene = Engine::Scene::Active())
+        if (const SidePanelHud* panel = scene->FindObjectOfType<SidePanelHud>())
+            if (const PilotPortraitController* portrait = panel->GetPortrait(0)) art = portrait->Portraits();
+    PilotPortraitView::DrawCard({P.x + 2 * u, P.y + 5.5f * u, 14 * u, 14 * u}, art, PilotMood::Healthy,
                                 VoxelSystem::VoxelPalette::TrimForPlayer(0));
 
     const Rect C{P.x + 17.5f * u, P.y + 5.5f * u, P.width - 30 * u, 14 * u};
@@ -550,7 +557,7 @@ void LobbyView::DrawSparOverlay() {
     const float G = H - (R.y + R.height);
     const Color line = WithAlpha(ui.accentColor, 0.55f + 0.2f * std::sin(2.5f * t));
     const char* text = "ROOM OPEN - WAITING FOR CHALLENGER...";
-    if (MobileScreen::IsMobile())
+    if (SidePanelHud::MobileLayout())
         ui.Tinted({R.x + R.width / 2 - 22 * u, G + u, 44 * u, 3 * u}, text, ui.Small, line);
     else if (G >= 22)
         ui.Tinted({R.x + 1.5f * u, 0, 40 * u, G}, text, smallLeft, line);
