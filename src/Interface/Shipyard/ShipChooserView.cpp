@@ -73,7 +73,6 @@ void ShipChooserView::OnDisable() {
         c->OnSelectionChanged.Unsubscribe(&selectionToken);
         c->OnScreenChanged.Unsubscribe(&screenToken);
     }
-    WatchAssembly(nullptr);
 }
 
 void ShipChooserView::HandleSelectionChanged(int pilot) {
@@ -85,20 +84,6 @@ void ShipChooserView::HandleScreenChanged() {
     // The press that changed the page does not land on the new one, whose panels reveal anew.
     ui.SuppressPress();
     ui.RestartReveal();
-    assemblyDirty = true;
-    ShipChooser* c = Chooser();
-    WatchAssembly(c ? c->Assembly() : nullptr);
-}
-
-void ShipChooserView::WatchAssembly(VoxelSystem::ShipAssembly* next) {
-    if (next == watchedAssembly) return;
-    // The session is the controller's: while the controller lives and still holds the old one
-    // its event can be left; once either has gone, so has the handler.
-    ShipChooser* c = Chooser();
-    if (watchedAssembly && c && c->Assembly() == watchedAssembly) watchedAssembly->OnChanged.Unsubscribe(&assemblyToken);
-    assemblyToken = 0;
-    watchedAssembly = next;
-    if (next) assemblyToken = next->OnChanged.Subscribe([this] { assemblyDirty = true; }, this);
 }
 
 Net::NetMatchSync* ShipChooserView::OnlineSync() {

@@ -40,9 +40,6 @@ public:
     using Rect = Engine::Rect;
     using Color = Engine::Color;
 
-    static constexpr int MaxNameLength = 24;
-    static constexpr int MaxListedDesigns = 5;
-    static constexpr int AssemblyDropdownId = 100;
     static constexpr int IsoCellCapacity = 160;
     static constexpr size_t StatusLimit = 150;
 
@@ -162,7 +159,6 @@ private:
     void LeavePause();
     void HandleSelectionChanged(int pilot);
     void HandleScreenChanged();
-    void WatchAssembly(VoxelSystem::ShipAssembly* next);
     void HandleKeys();
     void EnsurePlayerText();
     void RebuildIfStale(int pilot);
@@ -208,11 +204,7 @@ private:
     Engine::GuiStyle headingCache, boldLeftCache;
     bool headingBuilt = false, boldLeftBuilt = false;
     float headingWidth = 0;
-    // The editing session whose changes the build grid listens to. It belongs to the
-    // controller, so it is only ever touched while the controller still holds it.
-    VoxelSystem::ShipAssembly* watchedAssembly = nullptr;
-    Engine::EventToken assemblyToken = 0, selectionToken = 0, screenToken = 0;
-    bool assemblyDirty = true;
+    Engine::EventToken selectionToken = 0, screenToken = 0;
     bool paused = false;
 
     struct IsoCell {
