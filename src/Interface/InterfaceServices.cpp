@@ -25,6 +25,7 @@ public:
     bool TryRead(const Dynamics::ShipInputReader* reader, Dynamics::ShipInput& input) override {
         return MobileTouchHUD::TryRead(reader, input);
     }
+    bool Enabled() const override { return MobileTouchHUD::Enabled(); }
 };
 
 // The title and the lobby are components on the Shipyard's object; the chat's typing lines are

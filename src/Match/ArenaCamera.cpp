@@ -5,10 +5,12 @@
 
 #include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/PlanetBody.h"
+#include "Dynamics/Services/PilotInputSources.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Render/Graphics.h"
 #include "Engine/Render/RenderMatrix.h"
 #include "Match/MatchManager.h"
 #include "Match/WakeCompanions.h"
@@ -158,6 +160,9 @@ int ArenaCamera::CollectTargets(Vec2& first, Vec2& second, Vec2& pairVelocity) c
 void ArenaCamera::LateUpdate() {
     Camera* cam = cam_.Get();
     if (!cam) return;
+    // The touch set frames closer, for a phone's screen; a run without graphics keeps the
+    // desktop set.
+    UseTouchZoom(Dynamics::TouchFlight::ControlsEnabled() && !Engine::Graphics::IsBatchMode());
     ApplyViewport();
     Vec2 first, second, pairVelocity;
     const int count = CollectTargets(first, second, pairVelocity);

@@ -79,6 +79,15 @@ TEST_F(TouchOnDesktop, FireWithTheMouseShootsAndAStickDragTurnsTheShip) {
     Open(1920, 1080);
     ASSERT_NE(hud, nullptr);
     ASSERT_TRUE(hud->IsVisible()) << "seat 0's reader polls the controls";
+    // With the controls on, the arena camera frames closer, as on a phone; off, it goes back.
+    auto* arena = scene->FindObjectOfType<Core::ArenaCamera>();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_TRUE(arena->MobileView());
+    MobileTouchHUD::SetMode(Core::TouchHudMode::Off);
+    AppTesting::AppFrame(*scene);
+    EXPECT_FALSE(arena->MobileView());
+    MobileTouchHUD::SetMode(Core::TouchHudMode::On);
+    for (int i = 0; i < 3; ++i) AppTesting::AppFrame(*scene);
     auto shotsOfSeat0 = [&] {
         int n = 0;
         if (auto* pool = Dynamics::ProjectilePool::Instance())

@@ -30,6 +30,14 @@ public:
     // only when touch controls exist and are showing. A reader's poll is what keeps them
     // showing, so readers poll even when they will ignore the answer.
     virtual bool TryRead(const ShipInputReader* reader, ShipInput& input) = 0;
+    // Whether the controls are switched on (shown on a phone, a touch seen, or the mode On);
+    // the arena camera then frames closer.
+    virtual bool Enabled() const = 0;
+
+    static bool ControlsEnabled() {
+        const TouchFlight* touch = Engine::Service<TouchFlight>::Get();
+        return touch && touch->Enabled();
+    }
 
     static bool Poll(const ShipInputReader* reader, ShipInput& input) {
         input = ShipInput{};
