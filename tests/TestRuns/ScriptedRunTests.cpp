@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Platform/TempFolder.h"
@@ -38,7 +39,7 @@ struct Machine {
         unsetenv("TESSARON_DATA_DIR");
         unsetenv("TESSARON_PACKAGED_DIR");
     }
-    // Reads what it has said for a while; false once it has said nothing more (it ended).
+    // Reads what it has said, waiting up to `seconds` for the first line.
     void Drain(double seconds) {
         while (auto line = process->ReadLine(seconds)) {
             lines.push_back(*line);
@@ -56,22 +57,33 @@ struct Machine {
             if (l.find("[AUTOTEST]") != std::string::npos || l.find("[CAMSOAK]") != std::string::npos) out += "  " + l + "\n";
         return out;
     }
-    // Waits for the exit code, reading all the while so the child never blocks on its log.
-    std::optional<int> Finish(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            Drain(0.2);
-            if (auto code = process->Wait(0.0)) {
-                Drain(0.0);
-                return code;
-            }
+    // The exit code once it has ended, all it said read; none while it runs.
+    std::optional<int> Ended() {
+        if (code) return code;
+        Drain(0.0);
+        if (auto c = process->Wait(0.0)) {
+            Drain(0.5);  // the pipe holds what it said last; its end comes at once
+            code = c;
         }
-        return std::nullopt;
+        return code;
     }
+    std::optional<int> code;
     fs::path root;
     std::unique_ptr<ChildProcess> process;
     std::vector<std::string> lines;
 };
+
+// Reads every machine's log all the while (so none blocks on a full pipe) until each has ended
+// or the time is up.
+void RunUntilEnded(std::initializer_list<Machine*> machines, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool all = true;
+        for (Machine* m : machines) all = m->Ended().has_value() && all;
+        if (all) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
 
 // The host opens a room from the lobby, the other machine joins the first room it lists; both
 // hand their seat to the computer pilot, ready, and fly until two rounds have ended.
@@ -83,8 +95,8 @@ TEST(ScriptedRun, TwoMachinesMeetThroughTheLobbyAndFlyADuelToExitCodeZero) {
     host.Start({"-netautotest", "host", "-services", server.Address(), "-profile", "hosta"});
     client.Start({"-netautotest", "join", "-services", server.Address(), "-profile", "joinb"});
     // Both machines use the game's own 240 s limit; past it they end with 2 by themselves.
-    const auto hostCode = host.Finish(260.0);
-    const auto clientCode = client.Finish(30.0);
+    RunUntilEnded({&host, &client}, 280.0);
+    const auto hostCode = host.code, clientCode = client.code;
     ASSERT_TRUE(hostCode.has_value()) << host.Log();
     EXPECT_EQ(*hostCode, 0) << host.Log();
     ASSERT_TRUE(clientCode.has_value()) << client.Log();
@@ -106,7 +118,8 @@ TEST(ScriptedRun, ARunWhoseOpponentNeverComesEndsWithTwoAtItsTimeOut) {
     Machine lone(temp.Path() / "lone");
     const auto started = std::chrono::steady_clock::now();
     lone.Start({"-netautotest", "join", "-services", server.Address(), "-profile", "alone"});
-    const auto code = lone.Finish(280.0);
+    RunUntilEnded({&lone}, 280.0);
+    const auto code = lone.code;
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_TRUE(code.has_value()) << lone.Log();
     EXPECT_EQ(*code, 2) << lone.Log();
