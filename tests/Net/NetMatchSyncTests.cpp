@@ -29,6 +29,7 @@
 #include "Net/NetServices.h"
 #include "Net/RemoteShipInput.h"
 #include "VoxelSystem/BlueprintJson.h"
+#include "VoxelSystem/ShipBlueprint.h"
 #include "VoxelSystem/ShipPresets.h"
 
 using namespace Tessaron;
@@ -302,6 +303,74 @@ TEST_F(MatchSync, AScoopReportCarriesTheCellTheHostsTakeFilledBeforeAnyGrowth) {
     Dynamics::DebrisScoop::OnAnyScooped.Raise(ship, VoxelSystem::VoxelType::Energy, far);
     ByteReader r2(channel.Of(PacketType::Scooped).at(0)->body);
     EXPECT_FALSE(Packets::ReadScooped(r2).placed);
+}
+
+// A ship's grid as text: its size, then every cell's kind, row by row.
+std::string Picture(const VoxelSystem::ShipVoxelBody& ship) {
+    const VoxelSystem::VoxelGrid* grid = ship.Grid();
+    if (!grid) return "no grid";
+    std::string out = std::to_string(grid->size.x) + "x" + std::to_string(grid->size.y) + (ship.IsDestroyed() ? " dead" : "");
+    for (int y = grid->size.y - 1; y >= 0; --y) {
+        out += " ";
+        for (int x = 0; x < grid->size.x; ++x) out += static_cast<char>('0' + static_cast<int>(grid->TypeAt({x, y, 0})));
+    }
+    return out;
+}
+
+// A crew block, two hull blocks and the core in a column: losing the hull beside the core cuts
+// the core away from the crew.
+std::unique_ptr<VoxelSystem::VoxelGrid> CoreOnAStalk() {
+    return VoxelSystem::ShipBlueprint::FromRows("Stalk", {"C", "H", "H", "R"})->ToGrid();
+}
+
+Engine::Vec3i OnlyCell(const VoxelSystem::ShipVoxelBody& ship, VoxelSystem::VoxelType type) {
+    const auto& cells = ship.Grid()->CellsOfType(type);
+    EXPECT_EQ(cells.size(), 1u);
+    return cells.empty() ? Engine::Vec3i(0) : *cells.begin();
+}
+
+// One host frame: a shot's hit cuts the core away (the ship lives on without it until its next
+// lost block), the ship grafts a cube that grows its grid, then loses a block and dies. The
+// client, handed the host's packets, must follow it block for block: its copy may not die of the
+// core's loss before the host's does, or it refuses the graft and its grid ends smaller.
+TEST_F(MatchSync, TheClientsCopyDiesWhenTheHostsShipDiesNotWhenItsOwnReplayCutsTheCoreAway) {
+    Run(NetRole::Host);
+    VoxelSystem::ShipVoxelBody* ship = Ship(1);
+    ship->Build(CoreOnAStalk());
+    const Engine::Vec3i core = OnlyCell(*ship, VoxelSystem::VoxelType::Core);
+    const Engine::Vec3i stalk = core + Engine::Vec3i(0, ship->Grid()->TypeAt(core + Engine::Vec3i(0, 1, 0)) ==
+                                                               VoxelSystem::VoxelType::Shell ? 1 : -1, 0);
+    ASSERT_EQ(ship->Grid()->TypeAt(stalk), VoxelSystem::VoxelType::Shell);
+    // The hit's batch destroys the stalk; the core is cut off when the batch closes, after the
+    // hit's death test.
+    ship->ApplyBlast(stalk, 1000.0f, 0.0f, ship->CellToWorld(stalk));
+    ASSERT_FALSE(ship->IsDestroyed());
+    ASSERT_TRUE(ship->CoreLost());
+    // Far off the ship's side: the block goes just outside the grid, which grows to hold it.
+    const Vec3 far = ship->transform().TransformPoint(Vec3(40.0f, 0.0f, 0.0f));
+    ship->GetComponent<Dynamics::DebrisScoop>()->Replay(VoxelSystem::VoxelType::Thruster, far);
+    const std::string grafted = Picture(*ship);
+    ASSERT_NE(ship->Grid()->size, Engine::Vec3i(1, 4, 1)) << "the graft grew the grid: " << grafted;
+    ship->DestroyVoxel(OnlyCell(*ship, VoxelSystem::VoxelType::Thruster), far);
+    ASSERT_TRUE(ship->IsDestroyed()) << "the next lost block weighs the lost core";
+    const std::string dead = Picture(*ship);
+    scene->RunFrame(0.02f);
+    const std::vector<Sent> sent = channel.sent;
+    ASSERT_EQ(channel.Kinds({PacketType::Voxels, PacketType::Scooped}),
+              (std::vector<PacketType>{PacketType::Voxels, PacketType::Scooped, PacketType::Voxels}));
+
+    Run(NetRole::Client);
+    VoxelSystem::ShipVoxelBody* copy = Ship(1);
+    copy->Build(CoreOnAStalk());
+    for (const Sent& s : sent) {
+        if (s.type == PacketType::Snapshot) continue;
+        Deliver(s);
+        if (s.type == PacketType::Scooped) {
+            EXPECT_EQ(Picture(*copy), grafted) << "after the graft";
+        }
+    }
+    EXPECT_EQ(Picture(*copy), dead) << "at the end";
+    EXPECT_EQ(copy->GraftedCount(), 1);
 }
 
 TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
