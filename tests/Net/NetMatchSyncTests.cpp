@@ -373,6 +373,32 @@ TEST_F(MatchSync, TheClientsCopyDiesWhenTheHostsShipDiesNotWhenItsOwnReplayCutsT
     EXPECT_EQ(copy->GraftedCount(), 1);
 }
 
+// A late link hands the client a round start and that round's first reports in one burst, before
+// the new ships are built (they are built at the next step): the reports wait for them, in order,
+// and so does everything after them.
+TEST_F(MatchSync, ReportsThatComeWithTheRoundStartWaitForTheShipsToBeBuilt) {
+    // Where the round's ships have their blocks, learnt from a round started the ordinary way.
+    Run(NetRole::Client);
+    const Engine::Vec3i shell = *Ship(1)->Grid()->CellsOfType(VoxelSystem::VoxelType::Shell).begin();
+    const std::string built = Picture(*Ship(1));
+
+    Load(NetRole::Client);
+    Deliver(PacketType::RoundStart, [&](ByteWriter& w) { Packets::Write(w, Round()); });
+    ASSERT_EQ(match->State(), MatchState::Running);
+    ASSERT_EQ(Ship(1)->Grid(), nullptr) << "not built before the next step";
+    Packets::VoxelEvent lost{1, static_cast<uint8_t>(NetMatchSync::EventKind::Destroyed),
+                             static_cast<int8_t>(shell.x), static_cast<int8_t>(shell.y), static_cast<int8_t>(shell.z),
+                             0.0f, 0.0f, 0.0f};
+    Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &lost, 1); });
+    Deliver(PacketType::RoundEnd, [](ByteWriter& w) { Packets::Write(w, Packets::RoundEnd{0}); });
+    EXPECT_EQ(match->State(), MatchState::Running) << "the round's end waits behind its reports";
+    scene->RunFrame(0.02f);
+    ASSERT_NE(Ship(1)->Grid(), nullptr);
+    EXPECT_EQ(sync->VoxelEventsApplied(), 1);
+    EXPECT_EQ(Ship(1)->Grid()->TypeAt(shell), VoxelSystem::VoxelType::Empty) << "was " << built;
+    EXPECT_EQ(match->State(), MatchState::RoundOver);
+}
+
 TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
     Run(NetRole::Client);
     VoxelSystem::ShipVoxelBody* ship = Ship(1);
@@ -399,12 +425,32 @@ TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
         ASSERT_TRUE(ship->Grid()->TryGet(cell, now));
         EXPECT_FLOAT_EQ(now.health, row.expected) << "event health " << row.health;
     }
+    // A large loss lands on the host's very value, though the difference taken off again
+    // need not give it to the last bit.
+    const float now = h - 1.0f;
+    float reported = 0.0f;
+    for (float f = 0.01f; f < 0.5f && reported == 0.0f; f += 0.01f)
+        if (const float e = now * f; now - (now - e) != e) reported = e;
+    ASSERT_NE(reported, 0.0f);
+    {
+        Packets::VoxelEvent e;
+        e.ship = 1;
+        e.kind = static_cast<uint8_t>(NetMatchSync::EventKind::Health);
+        e.x = static_cast<int8_t>(cell.x);
+        e.y = static_cast<int8_t>(cell.y);
+        e.z = static_cast<int8_t>(cell.z);
+        e.health = reported;
+        Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &e, 1); });
+        VoxelSystem::Voxel got;
+        ASSERT_TRUE(ship->Grid()->TryGet(cell, got));
+        EXPECT_EQ(got.health, reported);
+    }
     EXPECT_FALSE(NetAuthority::ApplyingRemote());
     // The client's own damage code does nothing outside a replay.
-    ship->ApplyDamage(cell, 1.0f, Vec3(0.0f));
+    ship->ApplyDamage(cell, 0.001f, Vec3(0.0f));
     VoxelSystem::Voxel after;
     ship->Grid()->TryGet(cell, after);
-    EXPECT_FLOAT_EQ(after.health, h - 1.0f);
+    EXPECT_EQ(after.health, reported);
 }
 
 TEST_F(MatchSync, AScoopReportReplaysTheHostsOutcomeForAKindThatCanBeScooped) {
