@@ -411,20 +411,23 @@ TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
         float health;
         float expected;
     };
-    const float h = block.health;
-    for (const Row& row : {Row{h + 1.0f, h}, Row{h, h}, Row{h - 1.0f, h - 1.0f}}) {
+    // The host's record of the block's new health; the block's health after it.
+    auto report = [&](float health) {
         Packets::VoxelEvent e;
         e.ship = 1;
         e.kind = static_cast<uint8_t>(NetMatchSync::EventKind::Health);
         e.x = static_cast<int8_t>(cell.x);
         e.y = static_cast<int8_t>(cell.y);
         e.z = static_cast<int8_t>(cell.z);
-        e.health = row.health;
+        e.health = health;
         Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &e, 1); });
         VoxelSystem::Voxel now;
-        ASSERT_TRUE(ship->Grid()->TryGet(cell, now));
-        EXPECT_FLOAT_EQ(now.health, row.expected) << "event health " << row.health;
-    }
+        EXPECT_TRUE(ship->Grid()->TryGet(cell, now));
+        return now.health;
+    };
+    const float h = block.health;
+    for (const Row& row : {Row{h + 1.0f, h}, Row{h, h}, Row{h - 1.0f, h - 1.0f}})
+        EXPECT_FLOAT_EQ(report(row.health), row.expected) << "event health " << row.health;
     // A large loss lands on the host's very value, though the difference taken off again
     // need not give it to the last bit.
     const float now = h - 1.0f;
@@ -432,19 +435,7 @@ TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
     for (float f = 0.01f; f < 0.5f && reported == 0.0f; f += 0.01f)
         if (const float e = now * f; now - (now - e) != e) reported = e;
     ASSERT_NE(reported, 0.0f);
-    {
-        Packets::VoxelEvent e;
-        e.ship = 1;
-        e.kind = static_cast<uint8_t>(NetMatchSync::EventKind::Health);
-        e.x = static_cast<int8_t>(cell.x);
-        e.y = static_cast<int8_t>(cell.y);
-        e.z = static_cast<int8_t>(cell.z);
-        e.health = reported;
-        Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &e, 1); });
-        VoxelSystem::Voxel got;
-        ASSERT_TRUE(ship->Grid()->TryGet(cell, got));
-        EXPECT_EQ(got.health, reported);
-    }
+    EXPECT_EQ(report(reported), reported);
     EXPECT_FALSE(NetAuthority::ApplyingRemote());
     // The client's own damage code does nothing outside a replay.
     ship->ApplyDamage(cell, 0.001f, Vec3(0.0f));
