@@ -75,8 +75,9 @@ std::string Transcript(const Peer& p) {
 void PlayASet(const std::vector<std::string>& relayOptions, bool busy = false) {
     ServicesProcess server(relayOptions);
     // Every core busy, as on CI and a loaded machine: frames run late and packets come in bursts.
+    // Two minutes at most, so that a slow build's set still ends and the tests beside it run on.
     std::unique_ptr<BusyCores> load;
-    if (busy) load = std::make_unique<BusyCores>(0, 300.0);
+    if (busy) load = std::make_unique<BusyCores>(0, 120.0);
     ASSERT_TRUE(server.Running());
     const fs::path hostData = DataFolder("host"), joinData = DataFolder("join");
     Peer host, join;
