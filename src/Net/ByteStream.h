@@ -67,6 +67,8 @@ public:
 
     size_t Position() const { return position_; }
     size_t Remaining() const { return bytes_.size() - position_; }
+    // What is left to read.
+    std::span<const uint8_t> Rest() const { return bytes_.subspan(position_); }
 
 private:
     const uint8_t* Take(size_t count);

@@ -10,6 +10,7 @@
 #include "Dynamics/Weapons/AlienUfo.h"
 #include "Dynamics/Wreckage/DebrisScoop.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
@@ -207,6 +208,7 @@ void NetMatchSync::ForgetRound() {
 // left in place, every later offline round would start at that angle.
 void NetMatchSync::LeaveOnlineRound() {
     wasOnline_ = false;
+    held_.clear();
     if (Core::MatchManager* m = match_.Get()) {
         m->SetStartAngle(std::nullopt);
         m->ClearNextPlanet();
@@ -215,6 +217,7 @@ void NetMatchSync::LeaveOnlineRound() {
 
 void NetMatchSync::HandleDisconnected(const std::string& reason) {
     ForgetRound();
+    held_.clear();
     ClearReady();
     LeaveOnlineRound();
     if (Core::ShipChooser* c = chooser_.Get()) {
@@ -355,8 +358,12 @@ void NetMatchSync::ApplyVoxelEvent(const VoxelEvent& e) {
         case EventKind::Destroyed: ship->DestroyVoxel(cell, at); break;
         case EventKind::Health: {
             VoxelSystem::Voxel block;
-            if (ship->Grid()->TryGet(cell, block) && block.type != VoxelType::Empty && block.health > e.health)
+            if (ship->Grid()->TryGet(cell, block) && block.type != VoxelType::Empty && block.health > e.health) {
                 ship->ApplyDamage(cell, block.health - e.health, at);
+                // The difference taken off again need not give the host's value to the last bit.
+                if (ship->Grid() && ship->Grid()->TryGet(cell, block) && block.type != VoxelType::Empty)
+                    ship->Grid()->At(cell).health = e.health;
+            }
             break;
         }
         default: break;
@@ -427,6 +434,7 @@ void NetMatchSync::HandleStateChanged(Core::MatchState state) {
 
 void NetMatchSync::Update() {
     if (wasOnline_ && !NetAuthority::IsOnline()) LeaveOnlineRound();
+    if (NetAuthority::IsReplica()) ReleaseHeld();
     if (NetAuthority::IsOnline()) wasOnline_ = true;
     Core::MatchManager* m = match_.Get();
     if (!NetAuthority::IsOnline() || !m || m->State() == Core::MatchState::Setup || !Connected()) return;
@@ -553,7 +561,59 @@ void NetMatchSync::ReceiveLoadout(ByteReader& r) {
     c->ApplyRemote(NetAuthority::RemoteSeat(), std::move(design), armament);
 }
 
+// A burst that brings a round start and the first reports of that round in one go must not
+// meet the new ships before they are built: a report on a ship without its grid would be lost.
+bool NetMatchSync::Holds(PacketType kind) const {
+    if (!NetAuthority::IsReplica()) return false;
+    switch (kind) {
+        case PacketType::Loadout:
+        case PacketType::Ready:
+        case PacketType::RoundStart:
+        case PacketType::RoundEnd:
+        case PacketType::ToSetup:
+        case PacketType::Snapshot:
+        case PacketType::Voxels:
+        case PacketType::Scooped: break;
+        default: return false;  // not ours, or not the client's
+    }
+    if (!held_.empty()) return true;
+    return (kind == PacketType::Voxels || kind == PacketType::Scooped) && !ShipsBuilt();
+}
+
+bool NetMatchSync::ShipsBuilt() const {
+    const Core::MatchManager* m = match_.Get();
+    if (!m) return true;
+    for (const auto& handle : m->Ships())
+        if (const ShipVoxelBody* ship = handle.Get(); ship && !ship->Grid()) return false;
+    return true;
+}
+
+// In the frame after the hold began: the ships have been built by now. A round start among the
+// held packets spawns new ships, so what follows it waits for the next frame again.
+void NetMatchSync::ReleaseHeld() {
+    while (!held_.empty()) {
+        const Held packet = std::move(held_.front());
+        held_.erase(held_.begin());
+        ByteReader reader(packet.body);
+        try {
+            Dispatch(packet.kind, reader);
+        } catch (const PacketError& e) {
+            // As at the receive boundary: what the packet applied before the cut stays applied.
+            Engine::Log::Warning(std::string("Dropped a held game packet: ") + e.what(), this);
+        }
+        if (packet.kind == PacketType::RoundStart) break;
+    }
+}
+
 void NetMatchSync::HandlePacket(PacketType kind, ByteReader& reader) {
+    if (Holds(kind)) {
+        held_.push_back(Held{kind, std::vector<uint8_t>(reader.Rest().begin(), reader.Rest().end())});
+        return;
+    }
+    Dispatch(kind, reader);
+}
+
+void NetMatchSync::Dispatch(PacketType kind, ByteReader& reader) {
     switch (kind) {
         case PacketType::Loadout: ReceiveLoadout(reader); break;
         case PacketType::Ready:

@@ -142,6 +142,13 @@ private:
     void HandleScooped(VoxelSystem::ShipVoxelBody* ship, VoxelSystem::VoxelType type, Engine::Vec3 position);
     void Hook(int seat, VoxelSystem::ShipVoxelBody& ship);
 
+    void Dispatch(PacketType kind, ByteReader& reader);
+    // Client: whether a packet must wait behind earlier ones, or until the round's ships are
+    // built (they are built at the step after the round start that spawned them).
+    bool Holds(PacketType kind) const;
+    bool ShipsBuilt() const;
+    void ReleaseHeld();
+
     void ReceiveLoadout(ByteReader& r);
     void ReceiveRoundStart(ByteReader& r);
     void ReceiveSnapshot(ByteReader& r);
@@ -167,6 +174,12 @@ private:
         Engine::Vec3i shiftSeen{0, 0, 0};
     };
     std::vector<Placement> placements_;
+    // Client: packets held, in the order they came.
+    struct Held {
+        PacketType kind;
+        std::vector<uint8_t> body;
+    };
+    std::vector<Held> held_;
     float nextSnapshot_ = 0.0f;
     float nextInput_ = 0.0f;
     Dynamics::ShipInput lastInput_{};

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "Support/BusyCores.h"
 #include "Support/ChildProcess.h"
 #include "Support/ServicesProcess.h"
 
+using Tessaron::Testing::BusyCores;
 using Tessaron::Testing::ChildProcess;
 using Tessaron::Testing::ServicesProcess;
 namespace fs = std::filesystem;
@@ -70,8 +72,12 @@ std::string Transcript(const Peer& p) {
     return out;
 }
 
-void PlayASet(const std::vector<std::string>& relayOptions) {
+void PlayASet(const std::vector<std::string>& relayOptions, bool busy = false) {
     ServicesProcess server(relayOptions);
+    // Every core busy, as on CI and a loaded machine: frames run late and packets come in bursts.
+    // Two minutes at most, so that a slow build's set still ends and the tests beside it run on.
+    std::unique_ptr<BusyCores> load;
+    if (busy) load = std::make_unique<BusyCores>(0, 120.0);
     ASSERT_TRUE(server.Running());
     const fs::path hostData = DataFolder("host"), joinData = DataFolder("join");
     Peer host, join;
@@ -94,7 +100,7 @@ void PlayASet(const std::vector<std::string>& relayOptions) {
     fs::remove_all(joinData);
 }
 
-TEST(OnlineDuelSync, AWholeSetEndsWithTheClientsGridsEqualToTheHostsAtEveryRoundEnd) { PlayASet({}); }
+TEST(OnlineDuelSync, AWholeSetEndsWithTheClientsGridsEqualToTheHostsAtEveryRoundEnd) { PlayASet({}, true); }
 
 TEST(OnlineDuelSync, WithLossAndDelayOnTheRelayTheGridsStillAgreeAndTheSetEnds) {
     PlayASet({"--test-loss", "0.1", "--test-delay-ms", "100", "--test-jitter-ms", "50", "--test-seed", "20"});

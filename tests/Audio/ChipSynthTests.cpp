@@ -103,6 +103,55 @@ TEST(ChipSynth, OnlyTheNineSweepCuesHaveARecipeAndASweepHasALeastLength) {
     EXPECT_EQ(ChipSynth::RenderCue(SoundCue::DroneLaser, Rate)->size(), 1544u);  // 1543.5 to even
 }
 
+// The values below were worked from the synthesiser's formulas with 32-bit floats outside the
+// game (noise generator, phase accumulators, envelopes and the quantiser step by step); they are
+// given in steps of 1/24.
+int Steps24(float sample) { return static_cast<int>(std::lround(static_cast<double>(sample) * 24.0)); }
+
+TEST(ChipSynth, TheSweepsNoiseStepsEverySixSamplesFromItsGenerator) {
+    // All noise and a steady tone: past the 2 ms attack each sample is 0.8 x the held noise value.
+    const auto s = ChipSynth::RenderSweep(400.0f, 400.0f, 0.05f, 1.0f, 0.0f, false, Rate);
+    ASSERT_EQ(s.size(), 1102u);
+    const int held[] = {2, 12, 3, -5, 13};  // the generator's 10th to 14th values
+    for (int group = 0; group < 5; ++group)
+        for (int i = 54 + 6 * group; i < 60 + 6 * group; ++i)
+            EXPECT_EQ(Steps24(s[static_cast<size_t>(i)]), held[group]) << "sample " << i;
+}
+
+TEST(ChipSynth, ThePickupClimbsRootFifthOctave) {
+    // Brightness 0: 440, 660 and 880 Hz, the steps changing at 0.35 and 0.65 of its 3528 samples.
+    const auto p = ChipSynth::RenderPickup(0.0f, Rate);
+    ASSERT_EQ(p.size(), 3528u);
+    struct Step {
+        size_t first, last;
+        std::vector<size_t> risingEdges;  // the first two and the last
+        int count;
+    };
+    const Step steps[] = {{1, 1234, {2, 50, 1202}, 25}, {1235, 2293, {1246, 1280, 2282}, 32}, {2294, 3527, {2310, 2335, 3488}, 48}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.first);
+        std::vector<size_t> edges;
+        for (size_t i = step.first; i <= step.last; ++i)
+            if (p[i - 1] <= 0.0f && p[i] > 0.0f) edges.push_back(i);
+        ASSERT_EQ(static_cast<int>(edges.size()), step.count);
+        EXPECT_EQ((std::vector<size_t>{edges[0], edges[1], edges.back()}), step.risingEdges);
+    }
+    // The fifth sounds at full level: a square of 0.8, which is 19 steps.
+    for (size_t i = 1235; i <= 2293; ++i) EXPECT_EQ(std::abs(Steps24(p[i])), 19) << i;
+}
+
+TEST(ChipSynth, ADeepShotsTailIsItsSquareOverTheSubTone) {
+    // Depth 5 (punch 1, duty 0.5), past a third of the shot where the noise has died: each
+    // sample is the envelope times 0.55 x the square plus 1.3 x the 45 to 110 Hz sub tone.
+    const auto w = ChipSynth::RenderWeaponUnscaled(5, Rate);
+    ASSERT_EQ(w.size(), 9702u);
+    const int expected[] = {1, -4, -6, -8, 1, 11, -3, -4, 2, 3, -3, -2, 6, 2, -1, 5, -1, 2, 2, -3, 1, -3, 3, -1, 1, -1};
+    for (size_t k = 0; k < std::size(expected); ++k) {
+        const size_t i = 3250 + 250 * k;
+        EXPECT_EQ(Steps24(w[i]), expected[k]) << "sample " << i;
+    }
+}
+
 TEST(AudioTuning, DepthRowsAndThrusterRows) {
     struct Row {
         int depth;

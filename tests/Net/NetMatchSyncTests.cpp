@@ -29,6 +29,7 @@
 #include "Net/NetServices.h"
 #include "Net/RemoteShipInput.h"
 #include "VoxelSystem/BlueprintJson.h"
+#include "VoxelSystem/ShipBlueprint.h"
 #include "VoxelSystem/ShipPresets.h"
 
 using namespace Tessaron;
@@ -304,6 +305,100 @@ TEST_F(MatchSync, AScoopReportCarriesTheCellTheHostsTakeFilledBeforeAnyGrowth) {
     EXPECT_FALSE(Packets::ReadScooped(r2).placed);
 }
 
+// A ship's grid as text: its size, then every cell's kind, row by row.
+std::string Picture(const VoxelSystem::ShipVoxelBody& ship) {
+    const VoxelSystem::VoxelGrid* grid = ship.Grid();
+    if (!grid) return "no grid";
+    std::string out = std::to_string(grid->size.x) + "x" + std::to_string(grid->size.y) + (ship.IsDestroyed() ? " dead" : "");
+    for (int y = grid->size.y - 1; y >= 0; --y) {
+        out += " ";
+        for (int x = 0; x < grid->size.x; ++x) out += static_cast<char>('0' + static_cast<int>(grid->TypeAt({x, y, 0})));
+    }
+    return out;
+}
+
+// A crew block, two hull blocks and the core in a column: losing the hull beside the core cuts
+// the core away from the crew.
+std::unique_ptr<VoxelSystem::VoxelGrid> CoreOnAStalk() {
+    return VoxelSystem::ShipBlueprint::FromRows("Stalk", {"C", "H", "H", "R"})->ToGrid();
+}
+
+Engine::Vec3i OnlyCell(const VoxelSystem::ShipVoxelBody& ship, VoxelSystem::VoxelType type) {
+    const auto& cells = ship.Grid()->CellsOfType(type);
+    EXPECT_EQ(cells.size(), 1u);
+    return cells.empty() ? Engine::Vec3i(0) : *cells.begin();
+}
+
+// One host frame: a shot's hit cuts the core away (the ship lives on without it until its next
+// lost block), the ship grafts a cube that grows its grid, then loses a block and dies. The
+// client, handed the host's packets, must follow it block for block: its copy may not die of the
+// core's loss before the host's does, or it refuses the graft and its grid ends smaller.
+TEST_F(MatchSync, TheClientsCopyDiesWhenTheHostsShipDiesNotWhenItsOwnReplayCutsTheCoreAway) {
+    Run(NetRole::Host);
+    VoxelSystem::ShipVoxelBody* ship = Ship(1);
+    ship->Build(CoreOnAStalk());
+    const Engine::Vec3i core = OnlyCell(*ship, VoxelSystem::VoxelType::Core);
+    const Engine::Vec3i stalk = core + Engine::Vec3i(0, ship->Grid()->TypeAt(core + Engine::Vec3i(0, 1, 0)) ==
+                                                               VoxelSystem::VoxelType::Shell ? 1 : -1, 0);
+    ASSERT_EQ(ship->Grid()->TypeAt(stalk), VoxelSystem::VoxelType::Shell);
+    // The hit's batch destroys the stalk; the core is cut off when the batch closes, after the
+    // hit's death test.
+    ship->ApplyBlast(stalk, 1000.0f, 0.0f, ship->CellToWorld(stalk));
+    ASSERT_FALSE(ship->IsDestroyed());
+    ASSERT_TRUE(ship->CoreLost());
+    // Far off the ship's side: the block goes just outside the grid, which grows to hold it.
+    const Vec3 far = ship->transform().TransformPoint(Vec3(40.0f, 0.0f, 0.0f));
+    ship->GetComponent<Dynamics::DebrisScoop>()->Replay(VoxelSystem::VoxelType::Thruster, far);
+    const std::string grafted = Picture(*ship);
+    ASSERT_NE(ship->Grid()->size, Engine::Vec3i(1, 4, 1)) << "the graft grew the grid: " << grafted;
+    ship->DestroyVoxel(OnlyCell(*ship, VoxelSystem::VoxelType::Thruster), far);
+    ASSERT_TRUE(ship->IsDestroyed()) << "the next lost block weighs the lost core";
+    const std::string dead = Picture(*ship);
+    scene->RunFrame(0.02f);
+    const std::vector<Sent> sent = channel.sent;
+    ASSERT_EQ(channel.Kinds({PacketType::Voxels, PacketType::Scooped}),
+              (std::vector<PacketType>{PacketType::Voxels, PacketType::Scooped, PacketType::Voxels}));
+
+    Run(NetRole::Client);
+    VoxelSystem::ShipVoxelBody* copy = Ship(1);
+    copy->Build(CoreOnAStalk());
+    for (const Sent& s : sent) {
+        if (s.type == PacketType::Snapshot) continue;
+        Deliver(s);
+        if (s.type == PacketType::Scooped) {
+            EXPECT_EQ(Picture(*copy), grafted) << "after the graft";
+        }
+    }
+    EXPECT_EQ(Picture(*copy), dead) << "at the end";
+    EXPECT_EQ(copy->GraftedCount(), 1);
+}
+
+// A late link hands the client a round start and that round's first reports in one burst, before
+// the new ships are built (they are built at the next step): the reports wait for them, in order,
+// and so does everything after them.
+TEST_F(MatchSync, ReportsThatComeWithTheRoundStartWaitForTheShipsToBeBuilt) {
+    // Where the round's ships have their blocks, learnt from a round started the ordinary way.
+    Run(NetRole::Client);
+    const Engine::Vec3i shell = *Ship(1)->Grid()->CellsOfType(VoxelSystem::VoxelType::Shell).begin();
+    const std::string built = Picture(*Ship(1));
+
+    Load(NetRole::Client);
+    Deliver(PacketType::RoundStart, [&](ByteWriter& w) { Packets::Write(w, Round()); });
+    ASSERT_EQ(match->State(), MatchState::Running);
+    ASSERT_EQ(Ship(1)->Grid(), nullptr) << "not built before the next step";
+    Packets::VoxelEvent lost{1, static_cast<uint8_t>(NetMatchSync::EventKind::Destroyed),
+                             static_cast<int8_t>(shell.x), static_cast<int8_t>(shell.y), static_cast<int8_t>(shell.z),
+                             0.0f, 0.0f, 0.0f};
+    Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &lost, 1); });
+    Deliver(PacketType::RoundEnd, [](ByteWriter& w) { Packets::Write(w, Packets::RoundEnd{0}); });
+    EXPECT_EQ(match->State(), MatchState::Running) << "the round's end waits behind its reports";
+    scene->RunFrame(0.02f);
+    ASSERT_NE(Ship(1)->Grid(), nullptr);
+    EXPECT_EQ(sync->VoxelEventsApplied(), 1);
+    EXPECT_EQ(Ship(1)->Grid()->TypeAt(shell), VoxelSystem::VoxelType::Empty) << "was " << built;
+    EXPECT_EQ(match->State(), MatchState::RoundOver);
+}
+
 TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
     Run(NetRole::Client);
     VoxelSystem::ShipVoxelBody* ship = Ship(1);
@@ -316,26 +411,37 @@ TEST_F(MatchSync, AHealthEventLowersABlockOnlyWhenItIsBelowTheBlocksHealth) {
         float health;
         float expected;
     };
-    const float h = block.health;
-    for (const Row& row : {Row{h + 1.0f, h}, Row{h, h}, Row{h - 1.0f, h - 1.0f}}) {
+    // The host's record of the block's new health; the block's health after it.
+    auto report = [&](float health) {
         Packets::VoxelEvent e;
         e.ship = 1;
         e.kind = static_cast<uint8_t>(NetMatchSync::EventKind::Health);
         e.x = static_cast<int8_t>(cell.x);
         e.y = static_cast<int8_t>(cell.y);
         e.z = static_cast<int8_t>(cell.z);
-        e.health = row.health;
+        e.health = health;
         Deliver(PacketType::Voxels, [&](ByteWriter& w) { Packets::WriteVoxels(w, &e, 1); });
         VoxelSystem::Voxel now;
-        ASSERT_TRUE(ship->Grid()->TryGet(cell, now));
-        EXPECT_FLOAT_EQ(now.health, row.expected) << "event health " << row.health;
-    }
+        EXPECT_TRUE(ship->Grid()->TryGet(cell, now));
+        return now.health;
+    };
+    const float h = block.health;
+    for (const Row& row : {Row{h + 1.0f, h}, Row{h, h}, Row{h - 1.0f, h - 1.0f}})
+        EXPECT_FLOAT_EQ(report(row.health), row.expected) << "event health " << row.health;
+    // A large loss lands on the host's very value, though the difference taken off again
+    // need not give it to the last bit.
+    const float now = h - 1.0f;
+    float reported = 0.0f;
+    for (float f = 0.01f; f < 0.5f && reported == 0.0f; f += 0.01f)
+        if (const float e = now * f; now - (now - e) != e) reported = e;
+    ASSERT_NE(reported, 0.0f);
+    EXPECT_EQ(report(reported), reported);
     EXPECT_FALSE(NetAuthority::ApplyingRemote());
     // The client's own damage code does nothing outside a replay.
-    ship->ApplyDamage(cell, 1.0f, Vec3(0.0f));
+    ship->ApplyDamage(cell, 0.001f, Vec3(0.0f));
     VoxelSystem::Voxel after;
     ship->Grid()->TryGet(cell, after);
-    EXPECT_FLOAT_EQ(after.health, h - 1.0f);
+    EXPECT_EQ(after.health, reported);
 }
 
 TEST_F(MatchSync, AScoopReportReplaysTheHostsOutcomeForAKindThatCanBeScooped) {

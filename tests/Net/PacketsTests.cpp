@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "Net/ByteStream.h"
@@ -85,6 +86,58 @@ TEST(PacketsTest, EveryLayoutMatchesItsBytesAndReadsBack) {
         EXPECT_EQ(Bytes(again), c.expected);
         EXPECT_EQ(r.Remaining(), 0u);
     }
+}
+
+// Both ship entries and the saucer, every field a different value: each field at its offset on
+// the wire, and each read back from those bytes into its own field.
+TEST(PacketsTest, ASnapshotWithBothShipsAndTheSaucerHasEveryFieldAtItsOffset) {
+    Packets::Snapshot snap;
+    snap.ships = {Packets::ShipState{true, 1.0f, 2.0f, 90.0f, -1.0f, 0.5f, -2.0f, ShipInput{0.25f, -0.75f, true, true, false}},
+                  Packets::ShipState{true, -4.0f, 8.0f, 180.0f, 3.0f, -0.25f, 1.5f, ShipInput{1.0f, 0.0f, false, false, true}}};
+    snap.saucerPresent = true;
+    snap.saucerX = 10.0f;
+    snap.saucerY = -6.0f;
+    const std::vector<uint8_t> expected = {
+        0x07, 0x02,
+        // seat 0: present, x, y, rotation, vx, vy, spin, thrust, turn, buttons
+        0x01, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0x80, 0xBF,
+        0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x40, 0xBF, 0x03,
+        // seat 1
+        0x01, 0x00, 0x00, 0x80, 0xC0, 0x00, 0x00, 0x00, 0x41, 0x00, 0x00, 0x34, 0x43, 0x00, 0x00, 0x40, 0x40,
+        0x00, 0x00, 0x80, 0xBE, 0x00, 0x00, 0xC0, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x04,
+        // saucer: present, x, y
+        0x01, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0xC0, 0xC0};
+    ASSERT_EQ(expected.size(), 79u) << "the largest snapshot";
+    ByteWriter w;
+    w.WriteU8(static_cast<uint8_t>(PacketType::Snapshot));
+    Packets::Write(w, snap);
+    EXPECT_EQ(Bytes(w), expected);
+
+    ByteReader r(std::span<const uint8_t>(expected).subspan(1));
+    const Packets::Snapshot got = Packets::ReadSnapshot(r);
+    EXPECT_EQ(r.Remaining(), 0u);
+    ASSERT_EQ(got.ships.size(), 2u);
+    struct Field {
+        const char* name;
+        float got, want;
+    };
+    for (size_t seat = 0; seat < 2; ++seat) {
+        SCOPED_TRACE(seat);
+        const Packets::ShipState& s = got.ships[seat];
+        const Packets::ShipState& want = snap.ships[seat];
+        EXPECT_TRUE(s.present);
+        for (const Field& f : {Field{"x", s.x, want.x}, Field{"y", s.y, want.y}, Field{"rotation", s.rotation, want.rotation},
+                               Field{"vx", s.vx, want.vx}, Field{"vy", s.vy, want.vy}, Field{"spin", s.spin, want.spin},
+                               Field{"thrust", s.control.thrust, want.control.thrust},
+                               Field{"turn", s.control.turn, want.control.turn}})
+            EXPECT_EQ(f.got, f.want) << f.name;
+        EXPECT_EQ(s.control.fire, want.control.fire);
+        EXPECT_EQ(s.control.special, want.control.special);
+        EXPECT_EQ(s.control.shield, want.control.shield);
+    }
+    EXPECT_TRUE(got.saucerPresent);
+    EXPECT_EQ(got.saucerX, 10.0f);
+    EXPECT_EQ(got.saucerY, -6.0f);
 }
 
 TEST(PacketsTest, ReadyTakesAnyNonZeroByteAsTrueAndOnlyInputAndSnapshotAreUnreliable) {

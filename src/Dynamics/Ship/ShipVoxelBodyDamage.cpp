@@ -158,7 +158,10 @@ void ShipVoxelBody::DestroyVoxel(Vec3i cell, Vec3 hitWorldPos) {
     breachScratch.resize(first);
     EndBatch();
 
-    if (!shipDestroyed && grid &&
+    // The online client's copy dies only when the host's ship does, by the host's record: the
+    // host weighs a hit's losses before the hit's severing while the client replays each loss on
+    // its own, severing at once, so a core cut away by a blast would kill only the copy.
+    if (!shipDestroyed && grid && !Dynamics::ShipAuthority::Replica() &&
         (grid->LivingCrewCount() == 0 ||
          (coreLossIsFatal && startedWithCore && VoxelValidator::CoreCount(*grid) == 0)))
         Die();

@@ -83,8 +83,9 @@ void ExpectColour(Color actual, Color expected) {
     EXPECT_NEAR(actual.a, expected.a, 1e-5f);
 }
 
-// Damage writes health in place and then notes the hull look; it is not built yet, so tests
-// do the same two steps.
+// Puts a hull block at an exact health the way damage does (health written in place, then the
+// hull look told of the change), without damage's events, its network gate or a block's loss,
+// so that a case reaches a fade step's health at once.
 void SetShellHealth(ShipVoxelBody& ship, Vec3i cell, float health) {
     const float old = ship.Grid()->At(cell).health;
     ship.Grid()->At(cell).health = health;

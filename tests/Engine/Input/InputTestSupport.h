@@ -10,6 +10,7 @@
 
 #include "Engine/Input/Gamepad.h"
 #include "Engine/Input/Input.h"
+#include "Engine/Render/Display.h"
 
 namespace InputTesting {
 
@@ -92,6 +93,10 @@ inline std::vector<std::string> PadNames() {
 class InputFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A drawing test earlier in the process leaves its hidden window open for the next
+        // one; while a window exists and none has the keyboard focus, SDL drops every pad
+        // event. Input is tested as the game meets it at start-up: with no window yet.
+        Tessaron::Engine::Display::Close();
         ASSERT_TRUE(Tessaron::Engine::Input::Init());
         Frame();
     }
