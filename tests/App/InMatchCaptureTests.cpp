@@ -216,7 +216,8 @@ TEST_F(InMatchCapture, TouchLayoutCornerReadoutsAndTheCalloutFading) {
     ASSERT_TRUE(SidePanelHud::MobileLayout());
     Frames(2);
     const Rect view = View();
-    EXPECT_NEAR(view.width, 1800, 1) << "no panel: the arena camera has the whole screen";
+    // No panel, and the touch zoom set frames inside the whole free area: the whole screen.
+    EXPECT_NEAR(view.width, 1920, 1) << "no panel: the arena camera has the whole screen";
     EXPECT_NEAR(view.y, 0, 0.5f) << "no band above";
     const Core::PlanetCallout* callout = match->GetComponent<Core::PlanetCallout>();
     const Color accent = Core::PlanetCallout::AccentOf(match->CurrentPlanet().archetype);

@@ -99,7 +99,7 @@ protected:
         hud = MobileTouchHUD::Instance();
         ASSERT_NE(hud, nullptr);
         reader = arena->Ship(0)->GetComponent<Dynamics::ShipInputReader>();
-        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(reader.Get(), nullptr);
         SeeAFinger();
     }
     void SeeAFinger() {
@@ -120,7 +120,9 @@ protected:
         now += 0.02;
         Engine::Input::BeginFrame();
         arena->scene->RunFrame(0.02f);
-        if (poll) shown = MobileTouchHUD::TryRead(reader, last);
+        // A reader polls while its ship lives; a ship gone with its round polls no more.
+        if (poll && reader) shown = MobileTouchHUD::TryRead(reader.Get(), last);
+        if (!reader) shown = false;
     }
     static Vec2 Centre(const Engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
@@ -128,7 +130,7 @@ protected:
     double now = 10;
     std::unique_ptr<Testing::ArenaMatch> arena;
     MobileTouchHUD* hud = nullptr;
-    Dynamics::ShipInputReader* reader = nullptr;
+    Engine::Handle<Dynamics::ShipInputReader> reader;
     Dynamics::ShipInput last{};
     bool shown = false;
 };
