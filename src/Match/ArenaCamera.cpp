@@ -54,6 +54,12 @@ float ArenaCamera::ViewFraction(Vec2 offsetFromCentre, float orthoSize, float as
                     std::fabs(offsetFromCentre.x) / std::max(orthoSize * aspect, 0.01f));
 }
 
+Vec2 ArenaCamera::OffsetToNearestImage(const Camera& cam, Engine::Vec3 point) {
+    const Engine::Vec3 d = Dynamics::ToroidalWrap::ShortestDelta(cam.transform().Position(), point,
+                                                                 Dynamics::ToroidalWrap::ArenaHalfExtents());
+    return {d.x, d.y};
+}
+
 float ArenaCamera::MaxSize() const {
     const Camera* cam = cam_.Get();
     return framing_.FullSize(Dynamics::ToroidalWrap::ArenaHalfExtents(), cam ? cam->Aspect() : DefaultAspect);

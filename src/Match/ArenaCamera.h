@@ -42,6 +42,9 @@ public:
     static Engine::Rect FitRect(Engine::Rect area, int screenWidth, int screenHeight, float aspect);
     // How far an offset from the view's centre reaches toward its edge: 1 on the edge.
     static float ViewFraction(Engine::Vec2 offsetFromCentre, float orthoSize, float aspect);
+    // The shortest offset across the arena's wrap from the camera to a point: to the point's
+    // image nearest the view.
+    static Engine::Vec2 OffsetToNearestImage(const Engine::Camera& cam, Engine::Vec3 point);
 
     void Snap() { framing_.Snap(); }
     // Switches between the desktop zoom set and the closer touch set (which keeps the whole

@@ -198,9 +198,8 @@ void CameraSoak::LateUpdate() {
     for (int seat = 0; seat < static_cast<int>(match.Ships().size()); ++seat) {
         const VoxelSystem::ShipVoxelBody* ship = match.Ships()[static_cast<size_t>(seat)].Get();
         if (!match.IsAlive(seat) || !ship) continue;
-        const Vec3 d = Dynamics::ToroidalWrap::ShortestDelta(centre, ship->transform().Position(),
-                                                             Dynamics::ToroidalWrap::ArenaHalfExtents());
-        s.worstFraction = std::max(s.worstFraction, ArenaCamera::ViewFraction({d.x, d.y}, s.size, s.aspect));
+        const Vec2 d = ArenaCamera::OffsetToNearestImage(*cam, ship->transform().Position());
+        s.worstFraction = std::max(s.worstFraction, ArenaCamera::ViewFraction(d, s.size, s.aspect));
     }
     const ArenaFraming& framing = arena->Framing();
     s.level = framing.Level();

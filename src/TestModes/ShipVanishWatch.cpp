@@ -5,7 +5,6 @@
 #include <system_error>
 #include <vector>
 
-#include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Ship/ShipPower.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Log.h"
@@ -31,12 +30,6 @@ float Now() { return static_cast<float>(Engine::Time::RealtimeSinceStartup()); }
 
 bool Finite(float v) { return std::isfinite(v); }
 
-Vec2 OffsetFromCamera(const Engine::Camera& cam, Vec3 ship) {
-    const Vec3 d = Dynamics::ToroidalWrap::ShortestDelta(cam.transform().Position(), ship,
-                                                         Dynamics::ToroidalWrap::ArenaHalfExtents());
-    return {d.x, d.y};
-}
-
 std::string XY(Vec3 p) { return FormatInvariant(p.x, 1) + "," + FormatInvariant(p.y, 1); }
 
 // Only a frame that was really drawn can say whether a renderer was seen.
@@ -57,7 +50,7 @@ std::string ShipVanishWatch::Diagnose(const VoxelSystem::ShipVoxelBody* ship, bo
     if (!grid || grid->Count() == 0) return "ship grid is empty";
 
     const float ortho = cam.OrthographicSize(), aspect = cam.Aspect();
-    const float f = ArenaCamera::ViewFraction(OffsetFromCamera(cam, pos), ortho, aspect);
+    const float f = ArenaCamera::ViewFraction(ArenaCamera::OffsetToNearestImage(cam, pos), ortho, aspect);
     if (f > OutsideFraction) return "ship is outside the view (" + FormatInvariant(f, 2) + " of the half view)";
     // The edge band is not examined further: a ship half over the edge may well be drawn off it.
     if (f > InsideFraction) return "";
@@ -119,7 +112,7 @@ void ShipVanishWatch::Report(int seat, const VoxelSystem::ShipVoxelBody* ship, c
     const Engine::Camera& cam = *cam_.Get();
     ++reports_;
     const Vec3 camPos = cam.transform().Position();
-    const Vec2 offset = ship ? OffsetFromCamera(cam, ship->transform().Position()) : Vec2{0.0f, 0.0f};
+    const Vec2 offset = ship ? ArenaCamera::OffsetToNearestImage(cam, ship->transform().Position()) : Vec2{0.0f, 0.0f};
     markAt_[seat] = {camPos.x + offset.x, camPos.y + offset.y};
     markReason_[seat] = reason;
     markUntil_[seat] = now + MarkSeconds;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Render/Font.h"
@@ -53,15 +52,12 @@ int OffscreenIndicators::Collect(Marker* out, int capacity) const {
     const Rect view = ArenaViewRect(*cam);
     const Vec2 centre{view.x + view.width * 0.5f, view.y + view.height * 0.5f};
     const float aspect = std::max(cam->Aspect(), 0.01f), ortho = cam->OrthographicSize();
-    const Vec2 half = Dynamics::ToroidalWrap::ArenaHalfExtents();
-    const Engine::Vec3 from = cam->transform().Position();
     int n = 0;
     for (int seat = 0; seat < static_cast<int>(m->Ships().size()) && n < capacity; ++seat) {
         if (!m->IsAlive(seat)) continue;
         const VoxelSystem::ShipVoxelBody* ship = m->Ships()[static_cast<size_t>(seat)].Get();
         if (!ship) continue;
-        const Engine::Vec3 d3 = Dynamics::ToroidalWrap::ShortestDelta(from, ship->transform().Position(), half);
-        const Vec2 d{d3.x, d3.y};
+        const Vec2 d = ArenaCamera::OffsetToNearestImage(*cam, ship->transform().Position());
         const float f = ArenaCamera::ViewFraction(d, ortho, aspect);
         if (f <= 1.0f) continue;
         // The offset as it lies on the screen: world units to pixels on each axis. (Dividing
