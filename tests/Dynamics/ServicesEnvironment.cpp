@@ -3,21 +3,13 @@
 // gate, the chat's typing flag, the touch controls and the sounds played directly.
 #include <gtest/gtest.h>
 
-#include "Audio/AudioServices.h"
-#include "Interface/InterfaceServices.h"
-#include "Match/MatchServices.h"
-#include "Net/NetServices.h"
+#include "Support/GameServices.h"
 
 namespace {
 
 class ServicesEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
-        Tessaron::Core::MatchServices::Register();
-        Tessaron::Net::NetServices::Register();
-        Tessaron::Core::InterfaceServices::Register();
-        Tessaron::Core::AudioServices::Register();
-    }
+    void SetUp() override { Tessaron::Testing::RegisterGameServices(); }
 };
 
 const ::testing::Environment* const g_services = ::testing::AddGlobalTestEnvironment(new ServicesEnvironment);

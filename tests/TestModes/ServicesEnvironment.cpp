@@ -2,10 +2,7 @@
 // them.
 #include <gtest/gtest.h>
 
-#include "Audio/AudioServices.h"
-#include "Interface/InterfaceServices.h"
-#include "Match/MatchServices.h"
-#include "Net/NetServices.h"
+#include "Support/GameServices.h"
 #include "TestModes/TestModesServices.h"
 
 namespace {
@@ -13,10 +10,7 @@ namespace {
 class ServicesEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        Tessaron::Core::MatchServices::Register();
-        Tessaron::Net::NetServices::Register();
-        Tessaron::Core::InterfaceServices::Register();
-        Tessaron::Core::AudioServices::Register();
+        Tessaron::Testing::RegisterGameServices();
         Tessaron::Core::TestModesServices::Register();
     }
 };
