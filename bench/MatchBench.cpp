@@ -7,6 +7,8 @@
 
 #include "App/ArenaScene.h"
 #include "App/ServiceWiring.h"
+#include "Match/MatchManager.h"
+#include "Match/ShipChooser.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Scene.h"
@@ -30,10 +32,30 @@ void MatchFrame(benchmark::State& state) {
     App::ArenaSceneOptions options;
     options.computerSeats = {true, true};
     options.difficulty = Dynamics::AiDifficulty::Hard;
+    // Straight to the match, as the test modes run it: no title over it.
+    options.frontScreens = false;
     auto scene = Scene::Load(App::ArenaScene::With(options));
+    auto* chooser = scene->FindObjectOfType<Core::ShipChooser>();
+    auto* match = scene->FindObjectOfType<Core::MatchManager>();
+    if (!chooser || !match) {
+        state.SkipWithError("the scene has no Shipyard or match");
+        return;
+    }
     Random::InitState(20261229);
-    for (int i = 0; i < WarmFrames; ++i) scene->RunFrame(Frame);
-    for (auto _ : state) scene->RunFrame(Frame);
+    // The Shipyard waits on its ship-picking page for a press of launch, and goes back there
+    // when a set ends: the bench presses it as a player would, so every frame is play.
+    auto frame = [&] {
+        if (chooser->Screen() == Core::ChooserScreen::Chooser) chooser->Launch();
+        scene->RunFrame(Frame);
+    };
+    for (int i = 0; i < WarmFrames; ++i) frame();
+    int running = 0;
+    for (auto _ : state) {
+        frame();
+        running += match->State() == Core::MatchState::Running ? 1 : 0;
+    }
+    // Frames with the round in play: a check that the bench measures a match, not a menu.
+    state.counters["running_share"] = static_cast<double>(running) / static_cast<double>(state.iterations());
     state.counters["x_realtime"] = benchmark::Counter(Frame, benchmark::Counter::kIsIterationInvariantRate);
     scene.reset();
     Assets::Clear();
