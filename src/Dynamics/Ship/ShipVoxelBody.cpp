@@ -132,6 +132,7 @@ void ShipVoxelBody::Build(std::unique_ptr<VoxelGrid> newGrid) {
                      &gameObject());
 
     ClearColliders();
+    LayLattice();
     for (VoxelType t : SolidTypes)
         for (const Vec3i& c : grid->CellsOfType(t)) AddCollider(c);
 
@@ -222,6 +223,12 @@ const ShipVoxelBody::ColliderSlot* ShipVoxelBody::SlotOf(Vec3i cell) const {
 
 ShipVoxelBody::ColliderSlot* ShipVoxelBody::SlotOf(Vec3i cell) {
     return const_cast<ColliderSlot*>(std::as_const(*this).SlotOf(cell));
+}
+
+void ShipVoxelBody::LayLattice() {
+    // The blocks' boxes sit on the cell grid: Box2D carries rectangles of them, while hits
+    // and contacts still name each block's own box.
+    if (body) body->SetBoxLattice(Vec2(CellToLocal(Vec3i(0, 0, 0))), voxelSize);
 }
 
 void ShipVoxelBody::AddCollider(Vec3i cell) {

@@ -1,9 +1,9 @@
 #pragma once
 // The live ship: owns the grid it flies, keeps the rigid body's mass in step with the blocks,
-// keeps one box collider per block, converts between cells and world points, records what
-// the ship started with, and raises the events through which the rest of the game learns
-// what happens to it. Damage, severing, grafting and the block mesh all belong to this one
-// class; each lives in its own source file.
+// keeps one box collider per block (Box2D carries them as rectangles of blocks), converts
+// between cells and world points, records what the ship started with, and raises the events
+// through which the rest of the game learns what happens to it. Damage, severing, grafting
+// and the block mesh all belong to this one class; each lives in its own source file.
 #include <array>
 #include <map>
 #include <memory>
@@ -205,6 +205,7 @@ private:
     void AddCollider(Vec3i cell);
     void RemoveCollider(Vec3i cell);
     void ClearColliders();
+    void LayLattice();
     // The collider slot of a cell, or null outside the box the slots were laid out for.
     struct ColliderSlot {
         Engine::Handle<Engine::BoxCollider> box;

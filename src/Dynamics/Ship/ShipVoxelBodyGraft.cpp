@@ -151,6 +151,7 @@ void ShipVoxelBody::ExpandGrid(Vec3i padLow, Vec3i padHigh) {
 
     // Every collider's centre is measured from the grid's centre.
     ClearColliders();
+    LayLattice();
     for (VoxelType t : SolidTypes)
         for (const Vec3i& c : grid->CellsOfType(t)) AddCollider(c);
 

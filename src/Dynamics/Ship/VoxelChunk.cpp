@@ -103,7 +103,9 @@ void VoxelChunk::Initialize(std::unique_ptr<VoxelGrid> chunkGrid, float size, fl
     spawnTime = Time::FixedTime();
     if (!grid) return;
 
-    // The colliders never change: a chunk loses no blocks until it shatters whole.
+    // The colliders never change: a chunk loses no blocks until it shatters whole. They lie
+    // on the cell grid, so the physics carries rectangles of them.
+    if (body) body->SetBoxLattice(Vec2(VoxelMesher::CellToLocal(*grid, Vec3i(0, 0, 0), size)), size);
     for (VoxelType type : ShipVoxelBody::SolidTypes)
         for (const Vec3i& cell : grid->CellsOfType(type))
             gameObject().AddComponent<BoxCollider>(VoxelMesher::CellToLocal(*grid, cell, size), Vec3(size));

@@ -9,7 +9,7 @@ using namespace PhysicsInternal;
 // Colliders
 
 Collider::~Collider() {
-    if (world_ && fixture_) world_->RemoveCollider(*this);
+    if (world_ && Present()) world_->RemoveCollider(*this);
 }
 
 void Collider::OnEnable() {
@@ -24,7 +24,7 @@ void Collider::OnDestroy() {
 }
 
 void Collider::ShapeChanged() {
-    if (world_ && fixture_) world_->RebuildCollider(*this);
+    if (world_ && Present()) world_->RebuildCollider(*this);
 }
 
 void Collider::SetCenter(Vec3 c) {
@@ -35,7 +35,7 @@ void Collider::SetCenter(Vec3 c) {
 Vec3 Collider::ClosestPoint(Vec3 point) const {
     Vec2 center = bodyCenter_, half = half_;
     float angle = bodyAngle_, radius = radius_;
-    if (!fixture_) {
+    if (!Present()) {
         // Not in the world: measure it where its own transform puts it.
         Vec3 scale = transform().LossyScale();
         center = Vec2(center_.x * scale.x, center_.y * scale.y);
@@ -47,7 +47,7 @@ Vec3 Collider::ClosestPoint(Vec3 point) const {
             radius = static_cast<const SphereCollider*>(this)->Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
         }
     }
-    WorldShape s = WorldShapeOf(*this, fixture_ ? holder_ : nullptr, IsBox(), center, angle, half, radius);
+    WorldShape s = WorldShapeOf(*this, Present() ? holder_ : nullptr, IsBox(), center, angle, half, radius);
     Vec2 q = ClosestOn(s, Vec2(point));
     return {q, transform().Position().z};
 }

@@ -21,7 +21,7 @@ public:
     // The point of the collider nearest to `point` (the point itself when inside), in the
     // collider's plane.
     Vec3 ClosestPoint(Vec3 point) const;
-    bool IsInWorld() const { return fixture_ != nullptr; }
+    bool IsInWorld() const { return fixture_ != nullptr || latticed_; }
     uint64_t Serial() const { return serial_; }
 
 protected:
@@ -36,6 +36,8 @@ private:
     friend class PhysicsWorld;
     friend class RigidBody;
     virtual bool IsBox() const = 0;
+    // In the world, carried by a fixture of its own or by a rectangle of its body's lattice.
+    bool Present() const { return fixture_ != nullptr || latticed_; }
 
     PhysicsWorld* world_ = nullptr;
     b2Fixture* fixture_ = nullptr;
@@ -45,6 +47,9 @@ private:
     int layer_ = 0;
     uint64_t syncedVersion_ = ~0ull;  // of its own transform, for colliders on a child object
     bool onChild_ = false;
+    bool latticed_ = false;  // one of its body's lattice boxes (no fixture of its own)
+    int cellX_ = 0, cellY_ = 0;  // its lattice cell
+    size_t bodyIndex_ = 0;      // its place in the body's collider list
 
     // Geometry in the carrying body's frame (scale applied), as last given to Box2D.
     Vec2 bodyCenter_{0.0f};

@@ -19,8 +19,8 @@ void PhysicsWorld::Dispatch() {
         Impl::RawContact r;
         r.lo = aIsLo ? ta->serial : tb->serial;
         r.hi = aIsLo ? tb->serial : ta->serial;
-        r.colLo = ColliderOf(aIsLo ? fa : fb)->serial_;
-        r.colHi = ColliderOf(aIsLo ? fb : fa)->serial_;
+        r.colLo = SerialOf(aIsLo ? fa : fb);
+        r.colHi = SerialOf(aIsLo ? fb : fa);
         r.contact = k;
         r.aIsLo = aIsLo;
         im.raw.push_back(r);
@@ -63,10 +63,13 @@ void PhysicsWorld::Dispatch() {
             r.contact->GetWorldManifold(&wm);
             int n = r.contact->GetManifold()->pointCount;
             Vec2 normal = ToVec2(wm.normal) * (r.aIsLo ? 1.0f : -1.0f);
-            Collider* cLo = ColliderOf(r.aIsLo ? r.contact->GetFixtureA() : r.contact->GetFixtureB());
-            Collider* cHi = ColliderOf(r.aIsLo ? r.contact->GetFixtureB() : r.contact->GetFixtureA());
-            for (int p = 0; p < n; ++p)
-                im.points.push_back({ToVec2(wm.points[p]), normal, wm.separations[p], cLo, cHi});
+            const b2Fixture* fLo = r.aIsLo ? r.contact->GetFixtureA() : r.contact->GetFixtureB();
+            const b2Fixture* fHi = r.aIsLo ? r.contact->GetFixtureB() : r.contact->GetFixtureA();
+            // A rectangle of lattice boxes names, at each point, the box the point lies on.
+            for (int p = 0; p < n; ++p) {
+                const Vec2 at = ToVec2(wm.points[p]);
+                im.points.push_back({at, normal, wm.separations[p], ColliderAt(fLo, at), ColliderAt(fHi, at)});
+            }
         }
         pair.pointCount = im.points.size() - pair.firstPoint;
         pair.enter = !std::binary_search(im.touching.begin(), im.touching.end(), std::make_pair(pair.lo, pair.hi));

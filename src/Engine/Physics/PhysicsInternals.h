@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -52,7 +53,18 @@ inline Vec2 Rot(float angle, Vec2 v) {
 inline float ZRadians(const Quat& q) { return ZAngleOf(q) * Mathf::Deg2Rad; }
 inline Quat QuatFromRadians(float a) { return glm::angleAxis(a, Vec3(0, 0, 1)); }
 
-inline Collider* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider*>(f->GetUserData().pointer); }
+struct BoxPatch;
+
+// A fixture carries either one collider or a patch of lattice boxes; a patch's user data has
+// its lowest bit set (both are aligned, so the bit is free).
+inline Collider* ColliderOf(const b2Fixture* f) {
+    const uintptr_t p = const_cast<b2Fixture*>(f)->GetUserData().pointer;
+    return (p & 1u) ? nullptr : reinterpret_cast<Collider*>(p);
+}
+inline BoxPatch* PatchOf(const b2Fixture* f) {
+    const uintptr_t p = const_cast<b2Fixture*>(f)->GetUserData().pointer;
+    return (p & 1u) ? reinterpret_cast<BoxPatch*>(p & ~uintptr_t{1}) : nullptr;
+}
 inline detail::BodyTag* TagOf(b2Body* b) { return reinterpret_cast<detail::BodyTag*>(b->GetUserData().pointer); }
 
 // A collider's shape in world space, for the queries.
@@ -144,13 +156,22 @@ inline bool CastShape(const WorldShape& s, Vec2 o, Vec2 d, float r, float maxT, 
     return true;
 }
 
+// The object whose layer a fixture collides on: its collider's, or for a patch the body's
+// (every box of a lattice sits on the body's own object).
+GameObject* ObjectOf(const b2Fixture* f);
+// The serial that orders a fixture's contacts: its collider's, or a patch's least box serial.
+uint64_t SerialOf(const b2Fixture* f);
+// The collider a contact point on the fixture stands for: for a patch, its box nearest the
+// point.
+Collider* ColliderAt(const b2Fixture* f, Vec2 worldPoint);
+
 class LayerFilter final : public b2ContactFilter {
 public:
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-        Collider* ca = ColliderOf(a);
-        Collider* cb = ColliderOf(b);
-        if (!ca || !cb) return true;
-        return !LayersIgnore(ca->gameObject().Layer(), cb->gameObject().Layer());
+        GameObject* oa = ObjectOf(a);
+        GameObject* ob = ObjectOf(b);
+        if (!oa || !ob) return true;
+        return !LayersIgnore(oa->Layer(), ob->Layer());
     }
 };
 
@@ -208,7 +229,46 @@ inline WorldShape WorldShapeOf(const Collider& c, const b2Body* holder, bool box
     CosSin memo;
     return WorldShapeOf(c, holder, box, bodyCenter, bodyAngle, half, radius, memo);
 }
+
+// A rectangle of lattice boxes, all present, carried by one Box2D fixture.
+struct BoxPatch {
+    b2Fixture* fixture = nullptr;
+    BoxLattice* lattice = nullptr;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // cells, inclusive
+    uint64_t serial = 0;                    // the least serial of its boxes
+    bool dirty = false;                     // lost a box: rebuilt at the next flush
+};
 }  // namespace PhysicsInternal
+
+// A body's boxes that fill cells of one grid (box size = pitch, unrotated, on the body's own
+// object). Box2D sees them as rectangles of neighbouring boxes; the queries and contacts still
+// name the single boxes. Losses and additions are gathered and the touched rectangles rebuilt
+// at the next flush (before a step, a query or a look at Box2D's world).
+struct BoxLattice {
+    RigidBody* body = nullptr;
+    Vec2 origin{0.0f};
+    float pitch = 0.0f;
+    struct Cell {
+        Collider* box = nullptr;
+        int32_t patch = -1;  // Pending: present, waiting for a patch
+    };
+    static constexpr int32_t Pending = -2;
+    int loX = 0, loY = 0, width = 0, height = 0;  // the cells held, laid out row by row
+    std::vector<Cell> cells;
+    std::deque<PhysicsInternal::BoxPatch> patches;  // addresses stay put: fixtures point at them
+    std::vector<int32_t> freePatches;
+    std::vector<int32_t> dirtyPatches;
+    std::vector<std::pair<int, int>> pending;  // cells marked Pending, as they came
+    bool queued = false;                        // in the world's flush list
+    int members = 0;
+
+    Cell* At(int x, int y) {
+        if (x < loX || y < loY || x >= loX + width || y >= loY + height) return nullptr;
+        return &cells[static_cast<size_t>(y - loY) * static_cast<size_t>(width) + static_cast<size_t>(x - loX)];
+    }
+    // Makes room for the cell (doubling, so a hull laid cell by cell costs linear time).
+    Cell& Hold(int x, int y);
+};
 
 struct PhysicsWorld::StaticHolder {
     b2Body* body = nullptr;
@@ -267,6 +327,8 @@ struct PhysicsWorld::Impl {
     };
     std::vector<CastFound> castFound;
     std::vector<OverlapFound> overlapFound;
+    // Lattices with losses or additions not yet given to Box2D.
+    std::vector<RigidBody*> latticeQueue;
 };
 
 }  // namespace Tessaron::Engine

@@ -63,6 +63,7 @@ void PhysicsWorld::ForEachCandidate(Vec2 lo, Vec2 hi, uint32_t mask, F&& f) {
             return true;
         }
     } cb;
+    FlushLattices();
     auto& list = impl_->candidates;
     list.clear();
     cb.out = &list;
@@ -70,12 +71,42 @@ void PhysicsWorld::ForEachCandidate(Vec2 lo, Vec2 hi, uint32_t mask, F&& f) {
     box.lowerBound = ToB2(lo);
     box.upperBound = ToB2(hi);
     world_->QueryAABB(&cb, box);
+    auto visit = [&](Collider& c) {
+        int layer = c.gameObject().Layer();
+        if (layer < 0 || layer >= Layers::Count || ((mask >> layer) & 1u) == 0) return;
+        f(c);
+    };
     for (b2Fixture* fx : list) {
+        if (BoxPatch* p = PatchOf(fx)) {
+            // Every box of the rectangle the query box can reach, one cell of slack round
+            // it: a superset of the boxes the exact tests can hit, so results do not change.
+            BoxLattice& l = *p->lattice;
+            const b2Transform& xf = fx->GetBody()->GetTransform();
+            Vec2 llo(Mathf::Infinity), lhi(-Mathf::Infinity);
+            for (Vec2 corner : {lo, hi, Vec2(lo.x, hi.y), Vec2(hi.x, lo.y)}) {
+                const Vec2 q = ToVec2(b2MulT(xf, ToB2(corner)));
+                llo = glm::min(llo, q);
+                lhi = glm::max(lhi, q);
+            }
+            const Vec2 glo = (llo - l.origin) / l.pitch;
+            const Vec2 ghi = (lhi - l.origin) / l.pitch;
+            auto range = [](float a, float b, int r0, int r1, int& out0, int& out1) {
+                const float f0 = std::floor(a) - 1.0f, f1 = std::ceil(b) + 1.0f;
+                // NaN fails both tests and keeps the whole rectangle.
+                out0 = f0 > static_cast<float>(r0) ? static_cast<int>(std::min(f0, static_cast<float>(r1) + 1.0f)) : r0;
+                out1 = f1 < static_cast<float>(r1) ? static_cast<int>(std::max(f1, static_cast<float>(r0) - 1.0f)) : r1;
+            };
+            int x0, x1, y0, y1;
+            range(glo.x, ghi.x, p->x0, p->x1, x0, x1);
+            range(glo.y, ghi.y, p->y0, p->y1, y0, y1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (BoxLattice::Cell* cell = l.At(x, y); cell && cell->box) visit(*cell->box);
+            continue;
+        }
         Collider* c = ColliderOf(fx);
         if (!c || !c->fixture_) continue;
-        int layer = c->gameObject().Layer();
-        if (layer < 0 || layer >= Layers::Count || ((mask >> layer) & 1u) == 0) continue;
-        f(*c);
+        visit(*c);
     }
 }
 

@@ -36,10 +36,29 @@ PhysicsWorld::~PhysicsWorld() {
             }
         }
         if (detail::BodyTag* t = TagOf(b); t && t->rigidBody) {
-            t->rigidBody->body_ = nullptr;
-            t->rigidBody->registered_ = false;
-            t->rigidBody->colliders_.clear();
-            t->rigidBody->world_ = nullptr;
+            RigidBody* rb = t->rigidBody;
+            for (Collider* c : rb->colliders_) {
+                if (!c) continue;
+                c->fixture_ = nullptr;
+                c->latticed_ = false;
+                c->holder_ = nullptr;
+                c->attached_ = nullptr;
+                c->world_ = nullptr;
+            }
+            if (rb->lattice_) {
+                BoxLattice& l = *rb->lattice_;
+                const float pitch = l.pitch;
+                const Vec2 origin = l.origin;
+                l = BoxLattice{};
+                l.body = rb;
+                l.pitch = pitch;
+                l.origin = origin;
+            }
+            rb->body_ = nullptr;
+            rb->registered_ = false;
+            rb->colliders_.clear();
+            rb->colliderHoles_ = 0;
+            rb->world_ = nullptr;
         }
     }
     delete world_;
@@ -96,7 +115,7 @@ void PhysicsWorld::RegisterBody(RigidBody& rb) {
 
     // Colliders already in the world that now belong to this body move onto it.
     for (Collider* c : rb.gameObject().GetComponentsInChildren<Collider>(false)) {
-        if (!c->fixture_ || c->attached_ == &rb) continue;
+        if (!c->Present() || c->attached_ == &rb) continue;
         if (ResolveBody(*c) != &rb) continue;
         RemoveCollider(*c);
         AddCollider(*c);
@@ -109,8 +128,11 @@ void PhysicsWorld::UnregisterBody(RigidBody& rb) {
     rb.FlushPose();
     rb.registered_ = false;
     bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &rb));
+    rb.CompactColliders();
     std::vector<Collider*> moved = rb.colliders_;
     for (Collider* c : moved) RemoveCollider(*c);
+    // The rectangles go with their boxes, before Box2D stops seeing the body.
+    if (rb.lattice_ && rb.body_) FlushLattice(rb);
     rb.forceSum_ = Vec2(0.0f);
     rb.torqueSum_ = 0.0f;
     if (rb.body_) rb.body_->SetEnabled(false);
@@ -131,7 +153,7 @@ void PhysicsWorld::DestroyBody(RigidBody& rb) {
 
 void PhysicsWorld::UpdateSimulated(RigidBody& rb) {
     if (!rb.body_) return;
-    bool on = rb.registered_ && !rb.colliders_.empty();
+    bool on = rb.registered_ && rb.HasColliders();
     if (rb.body_->IsEnabled() != on) {
         rb.FlushPose();
         rb.body_->SetEnabled(on);
@@ -177,32 +199,57 @@ void PhysicsWorld::CreateFixture(Collider& c) {
         circle.m_radius = c.radius_;
         def.shape = &circle;
     }
+    // The fixture's shape is a copy of this one, so its mass data is this one's.
+    b2MassData md;
+    def.shape->ComputeMass(&md, 1.0f);
+    c.unitArea_ = md.mass;
+    c.unitCentroid_ = ToVec2(md.center);
+    c.unitInertia_ = md.I;
+    c.layer_ = c.gameObject().Layer();
+    c.syncedVersion_ = c.transform().Version();
+    c.onChild_ = c.attached_ && &c.attached_->gameObject() != &c.gameObject();
+    if (c.attached_ && c.attached_->lattice_ && JoinLattice(c)) return;
     def.friction = Friction;
     def.restitution = Restitution;
     def.density = 0.0f;  // mass comes from the rigid body, never from Box2D's densities
     def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-    c.layer_ = c.gameObject().Layer();
     if (c.attached_) c.attached_->FlushPose();  // Box2D places the fixture and the centre by it
     c.fixture_ = c.holder_->CreateFixture(&def);
-    b2MassData md;
-    c.fixture_->GetShape()->ComputeMass(&md, 1.0f);
-    c.unitArea_ = md.mass;
-    c.unitCentroid_ = ToVec2(md.center);
-    c.unitInertia_ = md.I;
-    c.syncedVersion_ = c.transform().Version();
-    c.onChild_ = c.attached_ && &c.attached_->gameObject() != &c.gameObject();
+}
+
+void PhysicsWorld::DropFixture(Collider& c) {
+    if (c.latticed_) {
+        LeaveLattice(c);
+        // Destroying a fixture resets the body's mass data: its centre goes to the origin (until
+        // the mass is re-applied) and its velocity shifts with it. A box leaving a lattice does
+        // the same to the body, so the body moves as it would with one fixture per box.
+        b2Body* b = c.holder_;
+        if (b->GetType() == b2_dynamicBody) {
+            b2MassData reset;
+            reset.mass = 1.0f;
+            reset.center.SetZero();
+            reset.I = 0.0f;
+            b->SetMassData(&reset);
+        } else {
+            b->ResetMassData();
+        }
+        return;
+    }
+    c.holder_->DestroyFixture(c.fixture_);
+    c.fixture_ = nullptr;
 }
 
 void PhysicsWorld::AddCollider(Collider& c) {
-    if (c.fixture_) return;
+    if (c.Present()) return;
     if (c.serial_ == 0) c.serial_ = ++nextSerial_;
     RigidBody* rb = ResolveBody(c);
     if (rb && !rb->registered_) rb = nullptr;
     c.attached_ = rb;
     if (rb) {
         c.holder_ = rb->body_;
-        CreateFixture(c);
+        c.bodyIndex_ = rb->colliders_.size();
         rb->colliders_.push_back(&c);
+        CreateFixture(c);
         UpdateSimulated(*rb);
         rb->ApplyMassData();
         return;
@@ -228,11 +275,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
-    if (!c.fixture_) return;
-    c.holder_->DestroyFixture(c.fixture_);
-    c.fixture_ = nullptr;
+    if (!c.Present()) return;
+    DropFixture(c);
     if (RigidBody* rb = c.attached_) {
-        rb->colliders_.erase(std::find(rb->colliders_.begin(), rb->colliders_.end(), &c));
+        rb->DropCollider(c);
         rb->ForgetMassSums();
         UpdateSimulated(*rb);
         rb->ApplyMassData();
@@ -252,9 +298,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 }
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
-    if (!c.fixture_) return;
-    c.holder_->DestroyFixture(c.fixture_);
-    c.fixture_ = nullptr;
+    if (!c.Present()) return;
+    DropFixture(c);
     CreateFixture(c);
     if (c.attached_) {
         c.attached_->ForgetMassSums();
@@ -265,17 +310,21 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 void PhysicsWorld::SyncTransforms() {
     bool refilterAll = impl_->ignoreGeneration != g_ignoreGeneration;
     impl_->ignoreGeneration = g_ignoreGeneration;
+    bool refilterPatches = false;
     auto checkCollider = [&](Collider& c, bool moved) {
         int layer = c.gameObject().Layer();
         if (layer != c.layer_ || refilterAll) {
             c.layer_ = layer;
-            c.fixture_->Refilter();
+            if (c.fixture_)
+                c.fixture_->Refilter();
+            else
+                refilterPatches = true;
         }
         if (moved || (c.onChild_ && c.transform().Version() != c.syncedVersion_)) {
             Vec2 center, half;
             float angle, radius;
             if (ComputeGeometry(c, center, angle, half, radius)) {
-                c.holder_->DestroyFixture(c.fixture_);
+                DropFixture(c);
                 CreateFixture(c);
                 return true;
             }
@@ -294,11 +343,16 @@ void PhysicsWorld::SyncTransforms() {
             rb->teleportPending_ = true;
         }
         bool rebuilt = false;
-        for (Collider* c : rb->colliders_) rebuilt |= checkCollider(*c, moved);
+        refilterPatches = false;
+        for (Collider* c : rb->colliders_)
+            if (c) rebuilt |= checkCollider(*c, moved);
         if (rebuilt) {
             rb->ForgetMassSums();
             rb->ApplyMassData();
         }
+        if (refilterPatches && rb->lattice_)
+            for (PhysicsInternal::BoxPatch& p : rb->lattice_->patches)
+                if (p.fixture) p.fixture->Refilter();
     }
     for (auto& [id, holder] : impl_->statics) {
         Transform& t = holder->tag.object->transform();
@@ -356,12 +410,13 @@ void PhysicsWorld::WriteBack(RigidBody& rb) {
     tr.SetPositionAndRotation(rb.currPosition_, rb.QuatOfAngle(rb.currAngle_));
     rb.writtenVersion_ = tr.Version();
     for (Collider* c : rb.colliders_)
-        if (c->onChild_) c->syncedVersion_ = c->transform().Version();
+        if (c && c->onChild_) c->syncedVersion_ = c->transform().Version();
     rb.teleportShown_ = rb.teleportPending_;
     rb.teleportPending_ = false;
 }
 
 b2World& PhysicsWorld::Native() {
+    FlushLattices();
     for (RigidBody* rb : bodies_) rb->FlushPose();
     return *world_;
 }
@@ -370,6 +425,7 @@ void PhysicsWorld::AfterFixedUpdate(Scene&) { Step(Time::FixedDeltaTime()); }
 
 void PhysicsWorld::Step(float dt) {
     SyncTransforms();
+    FlushLattices();
     for (RigidBody* rb : bodies_) {
         b2Body* b = rb->body_;
         rb->stepStartVelocity_ = ToVec2(b->GetLinearVelocity());

@@ -46,6 +46,7 @@ public:
 private:
     friend class RigidBody;
     friend class Collider;
+    friend struct BoxLattice;
     struct StaticHolder;
     struct Impl;
 
@@ -64,6 +65,15 @@ private:
     void IntegrateFree(RigidBody& rb, float dt);
     void WriteBack(RigidBody& rb);
     void Dispatch();
+    // Lattice boxes (see RigidBody::SetBoxLattice).
+    bool JoinLattice(Collider& c);
+    void LeaveLattice(Collider& c);
+    void ReLayLattice(RigidBody& rb, Vec2 origin, float pitch);
+    // Gives Box2D the rectangles of every lattice changed since the last flush.
+    void FlushLattices();
+    void FlushLattice(RigidBody& rb);
+    // Takes the collider out of Box2D as destroying its own fixture would, mass reset included.
+    void DropFixture(Collider& c);
     template <class F>
     void ForEachCandidate(Vec2 lo, Vec2 hi, uint32_t mask, F&& f);
 

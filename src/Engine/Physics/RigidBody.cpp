@@ -14,6 +14,22 @@ RigidBody::~RigidBody() {
     if (world_ && body_) world_->DestroyBody(*this);
 }
 
+void RigidBody::SetBoxLattice(Vec2 origin, float pitch) {
+    const float p = std::isfinite(pitch) && pitch > 0.0f ? pitch : 0.0f;
+    if (lattice_ && lattice_->origin == origin && lattice_->pitch == p) return;
+    if (!lattice_) {
+        if (p == 0.0f) return;
+        lattice_ = std::make_unique<BoxLattice>();
+        lattice_->body = this;
+    }
+    if (world_)
+        world_->ReLayLattice(*this, origin, p);
+    else {
+        lattice_->origin = origin;
+        lattice_->pitch = p;
+    }
+}
+
 void RigidBody::Awake() { world_ = &gameObject().GetScene().System<PhysicsWorld>(); }
 void RigidBody::OnEnable() {
     if (world_) world_->RegisterBody(*this);
@@ -34,7 +50,7 @@ void RigidBody::SnapPoses() {
 
 bool RigidBody::CanHoldPose() const {
     // Out of the world a body is not stepped, so nothing would write a held pose in time.
-    if (!registered_ || body_->GetFixtureList()) return false;
+    if (!registered_ || HasColliders()) return false;
     const b2Vec2 lc = body_->GetLocalCenter();
     return lc.x == 0.0f && lc.y == 0.0f;
 }
@@ -145,7 +161,7 @@ void RigidBody::SetRotation(Quat rotation) {
 void RigidBody::SetPositionAndRotation(Vec3 position, Quat rotation) {
     // Box2D moves a body's fixture proxies on every SetTransform, and two moves can leave the
     // tree other than one would; only a body without fixtures may skip the first.
-    if (!body_ || body_->GetFixtureList()) {
+    if (!body_ || HasColliders()) {
         SetPosition(position);
         SetRotation(rotation);
         return;
@@ -203,10 +219,7 @@ float RigidBody::SolverInertia() const {
     return body_->GetInertia() - body_->GetMass() * b2Dot(c, c);
 }
 
-// Box2D takes inertia about the body origin and resets mass data whenever a fixture comes or
-// goes; this puts the game's values back, shifting the inertia from the centre to the origin.
-void RigidBody::ApplyMassData() {
-    if (!body_ || kinematic_) return;
+void RigidBody::SumColliderMass() {
     // Carrying on from the sums of the colliders already counted adds the same terms in the
     // same order as a walk from the first, so the result is the same to the last bit.
     if (massSumCount_ == 0 || massSumCount_ > colliders_.size()) {
@@ -217,11 +230,40 @@ void RigidBody::ApplyMassData() {
     }
     for (; massSumCount_ < colliders_.size(); ++massSumCount_) {
         Collider* c = colliders_[massSumCount_];
-        if (!c->fixture_) continue;
+        if (!c || !c->Present()) continue;
         massSumArea_ += c->unitArea_;
         massSumCentroid_ += c->unitCentroid_ * c->unitArea_;
         massSumInertia_ += c->unitInertia_;
     }
+}
+
+void RigidBody::CompactColliders() const {
+    if (colliderHoles_ == 0) return;
+    size_t n = 0;
+    for (Collider* c : colliders_) {
+        if (!c) continue;
+        c->bodyIndex_ = n;
+        colliders_[n++] = c;
+    }
+    colliders_.resize(n);
+    colliderHoles_ = 0;
+    // The sums count list places; the places have moved (a loss has already dropped them).
+    const_cast<RigidBody*>(this)->massSumCount_ = 0;
+}
+
+void RigidBody::DropCollider(Collider& c) {
+    colliders_[c.bodyIndex_] = nullptr;
+    ++colliderHoles_;
+    if (colliderHoles_ * 2 > colliders_.size()) CompactColliders();
+}
+
+// Box2D takes inertia about the body origin and resets mass data whenever a fixture comes or
+// goes; this puts the game's values back, shifting the inertia from the centre to the origin.
+void RigidBody::ApplyMassData() {
+    if (!body_ || kinematic_) return;
+    // With centre and inertia both given, the colliders' sums feed nothing: a body losing
+    // many colliders then re-applies its mass in constant time per loss.
+    if (!comExplicit_ || !inertiaExplicit_) SumColliderMass();
     float area = massSumArea_;
     Vec2 centroid = massSumCentroid_;
     float inertiaOrigin = massSumInertia_;

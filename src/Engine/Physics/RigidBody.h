@@ -4,6 +4,7 @@
 // the next step (or SyncTransforms).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Engine/Physics/PhysicsTypes.h"
@@ -11,6 +12,8 @@
 class b2Body;
 
 namespace Tessaron::Engine {
+
+struct BoxLattice;
 
 class RigidBody final : public Behaviour {
 public:
@@ -82,8 +85,18 @@ public:
     // must not draw a trail across the jump).
     bool TeleportedThisStep() const { return teleportPending_ || teleportShown_; }
 
-    int ColliderCount() const { return static_cast<int>(colliders_.size()); }
-    const std::vector<Collider*>& Colliders() const { return colliders_; }
+    int ColliderCount() const { return static_cast<int>(colliders_.size() - colliderHoles_); }
+    const std::vector<Collider*>& Colliders() const {
+        CompactColliders();
+        return colliders_;
+    }
+    // Box colliders on this body's own object whose size is (pitch, pitch), unrotated, with
+    // centres on origin + (i, j) * pitch, form a lattice: Box2D carries rectangles of
+    // neighbouring boxes as one fixture each, while queries, contacts and mass still see every
+    // box. Contacts are made against the rectangles, so points along a flat face of boxes are
+    // those of one face. A pitch of 0 (the default) keeps one fixture per box. Changing it
+    // re-lays the boxes present.
+    void SetBoxLattice(Vec2 origin, float pitch);
     // True when Box2D simulates the body (it has colliders); false when this layer moves it.
     bool IsSimulatedByBox2D() const;
 
@@ -99,6 +112,7 @@ private:
     void ApplyMassData();
     // After a collider was removed or reshaped: the next ApplyMassData sums them all again.
     void ForgetMassSums() { massSumCount_ = 0; }
+    void SumColliderMass();
     void SnapPoses();
     // QuatFromRadians and ZRadians with a one-entry memory each: a shot's angle goes through
     // both several times a step, mostly with the same value. Exactly the plain results.
@@ -108,6 +122,11 @@ private:
     // turn asks for the same one every step).
     void CosSinOf(float radians, float& c, float& s) const;
     bool InWorld() const { return body_ != nullptr && registered_; }
+    // Removed colliders leave a hole in colliders_ (their order is the mass sums' order);
+    // the holes are closed when the list is read from outside or grows mostly hollow.
+    void CompactColliders() const;
+    void DropCollider(Collider& c);
+    bool HasColliders() const { return colliders_.size() > colliderHoles_; }
 
     // A body without fixtures is invisible to Box2D's step, contacts and queries, so a new
     // pose for it is held here and reaches the b2Body only when Box2D is about to read it
@@ -126,7 +145,9 @@ private:
     b2Body* body_ = nullptr;
     detail::BodyTag tag_;
     bool registered_ = false;
-    std::vector<Collider*> colliders_;
+    mutable std::vector<Collider*> colliders_;
+    mutable size_t colliderHoles_ = 0;
+    std::unique_ptr<BoxLattice> lattice_;
     // The colliders' unit-density mass summed over the first massSumCount_ of colliders_, in
     // their order. A collider added at the end adds one term to the same sums a full walk
     // would make, so a body built from n colliders costs n, not n squared.
