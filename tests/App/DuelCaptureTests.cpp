@@ -58,7 +58,7 @@ TEST(DuelCapture, BothSeatsFireAndAShipLosesBlocks) {
     // Then wait for a moment with a bolt half way between the ships.
     auto boltBetween = [&] {
         for (auto* shot : pool->Active())
-            if (std::fabs(shot->transform().Position().x) < 3.0f && std::fabs(shot->transform().Position().y - 24.0f) < 4.0f)
+            if (std::fabs(shot->Position().x) < 3.0f && std::fabs(shot->Position().y - 24.0f) < 4.0f)
                 return true;
         return false;
     };

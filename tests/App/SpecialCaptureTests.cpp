@@ -99,13 +99,13 @@ TEST(SpecialCapture, TrackerMissileCurvesTowardItsTarget) {
     s.specials[0]->SetAbility(SpecialAbility::TrackerMissile);
     ASSERT_TRUE(s.specials[0]->TryUse());
     Dynamics::Projectile* missile = Dynamics::ProjectilePool::Instance()->Active().back();
-    const Vec3 launch = missile->Body()->LinearVelocity();
+    const Vec3 launch = missile->Velocity();
     s.Frames(40);
     ASSERT_TRUE(missile->IsLive());
-    const Vec3 now = missile->Body()->LinearVelocity();
+    const Vec3 now = missile->Velocity();
     EXPECT_GT(now.y, launch.y + 3.0f) << "bent up toward the target";
     if (s.open) {
-        const Vec3 p = missile->Body()->Position();
+        const Vec3 p = missile->Position();
         const int lit = s.Capture("special_tracker.png", {0.0f, 25.0f}, 10.0f, Vec2(p), 1.0f, Glows);
         EXPECT_GT(lit, 10) << "the missile's glow";
     }

@@ -91,8 +91,8 @@ DuelOutcome PlayDuel(int32_t seed, int steps) {
         h.Word(static_cast<uint32_t>(pool->ActiveCount()));
         h.Word(static_cast<uint32_t>(pool->Evicted()));
         for (const Projectile* shot : pool->Active()) {
-            h.Vector(shot->Body()->Position());
-            h.Vector(shot->Body()->LinearVelocity());
+            h.Vector(shot->Position());
+            h.Vector(shot->Velocity());
             h.Word(static_cast<uint32_t>(shot->LaunchId()));
         }
     }

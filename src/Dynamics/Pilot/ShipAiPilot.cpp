@@ -118,10 +118,8 @@ bool ShipAiPilot::IncomingFire(Vec2 position, Vec2 velocity, float radius, float
     const VoxelSystem::ShipVoxelBody* self = ship.Get();
     for (const Projectile* shot : pool->Active()) {
         if (!shot || shot->Owner() == self) continue;
-        const Engine::RigidBody* rb = shot->Body();
-        if (!rb) continue;
-        const Vec2 offset = Planar(ToroidalWrap::ShortestDelta(Vec3(position, 0.0f), rb->Position(), half));
-        const Vec2 relative = Planar(rb->LinearVelocity()) - velocity;
+        const Vec2 offset = Planar(ToroidalWrap::ShortestDelta(Vec3(position, 0.0f), shot->Position(), half));
+        const Vec2 relative = Planar(shot->Velocity()) - velocity;
         float time = 0.0f;
         const float distance = AiSteering::ClosestApproach(offset, relative, time);
         if (time > 0.0f && time <= window && distance <= radius) return true;

@@ -15,6 +15,7 @@ namespace {
 GravityWell* g_instance = nullptr;
 // Registration order; a vector keeps the walk order fixed from run to run.
 std::vector<Handle<RigidBody>> g_bodies;
+GravityWell::ShotPull g_shotPull = nullptr;
 
 void ResetGravity() {
     g_instance = nullptr;
@@ -34,6 +35,8 @@ void GravityWell::Unregister(RigidBody* body) {
     if (!body) return;
     std::erase_if(g_bodies, [body](const Handle<RigidBody>& h) { return h.Get() == body; });
 }
+
+void GravityWell::SetShotPull(ShotPull pull) { g_shotPull = pull; }
 
 bool GravityWell::IsRegistered(const RigidBody* body) {
     if (!body) return false;
@@ -76,6 +79,7 @@ void GravityWell::FixedUpdate() {
         if (body->IsKinematic()) continue;
         body->AddForce(body->Mass() * AccelerationAt(body->Position()), ForceMode::Force);
     }
+    if (g_shotPull) g_shotPull(*this);
 }
 
 }  // namespace Tessaron::Dynamics

@@ -27,6 +27,10 @@ public:
     static void Register(Engine::RigidBody* body);
     static void Unregister(Engine::RigidBody* body);
     static bool IsRegistered(const Engine::RigidBody* body);
+    // Shots are plain data, not bodies: the shot pool takes the pull for them, from each well's
+    // step, through this one hook (null: none).
+    using ShotPull = void (*)(const GravityWell& well);
+    static void SetShotPull(ShotPull pull);
 
     Engine::Vec3 Center() const;
     float GravitationalParameter() const { return gravitationalConstant * mass; }

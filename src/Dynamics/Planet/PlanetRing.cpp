@@ -336,10 +336,8 @@ void PlanetRing::FixedUpdate() {
     ListenTo(BlastField::Instance());
     if (ProjectilePool* pool = ProjectilePool::Instance()) {
         for (Projectile* shot : pool->Active()) {
-            RigidBody* body = shot->Body();
-            if (!body) continue;
-            const Vec3 p = body->Position();
-            if (InReach(p, projectileRadius)) Disturb(p, projectileRadius, body->LinearVelocity());
+            const Vec3 p = shot->Position();
+            if (InReach(p, projectileRadius)) Disturb(p, projectileRadius, shot->Velocity());
         }
     }
     const MatchView* match = MatchView::Current();

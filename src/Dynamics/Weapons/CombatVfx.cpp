@@ -170,14 +170,12 @@ void CombatVfx::FixedUpdate() {
     if (n <= 0) return;
     trailDebt -= static_cast<float>(n);
     for (Projectile* shot : p->Active()) {
-        RigidBody* body = shot->Body();
-        if (!body) continue;
-        const Vec3 v = body->LinearVelocity();
+        const Vec3 v = shot->Velocity();
         const float speed = glm::length(v);
         if (speed < 0.001f) continue;
         const Vec3 u = v / speed;
         const Vec3 side(-u.y, u.x, 0.0f);
-        const Vec3 at = body->Position();
+        const Vec3 at = shot->Position();
         for (int k = 0; k < n; ++k) {
             const Vec3 position = at - u * shot->VisualLength() * random.Range(0.35f, 1.0f) +
                                   side * shot->VisualWidth() * random.Range(-0.3f, 0.3f);

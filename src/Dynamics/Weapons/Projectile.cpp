@@ -5,23 +5,15 @@
 #include <cmath>
 
 #include "Dynamics/Flight/ToroidalWrap.h"
-#include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Services/ShotViewLink.h"
-#include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Dynamics/Weapons/BoltShader.h"
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Layers.h"
-#include "Engine/Core/Random.h"
-#include "Engine/Core/Scene.h"
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
-#include "Engine/Core/Transform.h"
-#include "Engine/Render/Material.h"
-#include "Engine/Render/MeshFilter.h"
-#include "Engine/Render/MeshRenderer.h"
 
 namespace Tessaron::Dynamics {
 
@@ -53,13 +45,10 @@ TESSARON_BEFORE_SCENE([] { g_lookRandom.Reseed(0x5B01); });
 // The bolt shader is the game's own, so it joins the renderer's shaders before any scene.
 TESSARON_BEFORE_SCENE([] { RegisterBoltShader(); });
 
-int IntensityId() {
-    static const int id = PropertyToId("_Intensity");
-    return id;
-}
-int PhaseId() {
-    static const int id = PropertyToId("_Phase");
-    return id;
+// The zero vector turned by `radians`, as Box2D computes it: zeros whose signs follow the turn.
+Vec2 RotatedZero(float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    return {c * 0.0f - s * 0.0f, s * 0.0f + c * 0.0f};
 }
 
 // Turns the unit `from` toward the unit `to` by at most maxRadians, in the plane.
@@ -121,50 +110,8 @@ Quat Projectile::FacingFor(Vec3 velocity, Quat fallback) {
     return glm::angleAxis(std::atan2(-velocity.x, velocity.y), Vec3(0.0f, 0.0f, 1.0f));
 }
 
-bool Projectile::IsLive() const { return gameObject().ActiveSelf(); }
-
-int Projectile::ActiveLayerObjects() const {
-    int n = 0;
-    for (Transform* t : layerTransforms)
-        if (t && t->gameObject().ActiveSelf()) ++n;
-    return n;
-}
-
-void Projectile::Initialize(ProjectilePool* owningPool) {
-    pool = owningPool;
-    body = GetComponent<RigidBody>();
-    if (body) {
-        // The planet's well pulls shots; nothing else slows or turns them.
-        body->SetLinearDamping(0.0f);
-        body->SetAngularDamping(0.0f);
-        body->SetFreezeRotation(true);
-    }
-    meshRenderer = GetComponent<MeshRenderer>();
-    if (meshRenderer) {
-        Material* m = meshRenderer->SharedMaterial();
-        if (m && m->HasProperty(IntensityId())) baseIntensity = m->GetFloat(IntensityId());
-    }
-    MeshFilter* filter = GetComponent<MeshFilter>();
-    if (!filter || !meshRenderer) return;
-    // The glow layers exist from the start and are only switched on and off per launch.
-    for (int i = 0; i < 2; ++i) {
-        GameObject* layer = gameObject().GetScene().CreateObject("GlowLayer" + std::to_string(i + 1));
-        layer->SetActive(false);
-        layer->SetLayer(gameObject().Layer());
-        layer->transform().SetParent(&transform(), false);
-        layer->AddComponent<MeshFilter>()->SetSharedMesh(filter->SharedMesh());
-        auto* r = layer->AddComponent<MeshRenderer>();
-        r->SetSharedMaterial(meshRenderer->SharedMaterial());
-        r->SetCastShadows(false);
-        r->SetReceiveShadows(false);
-        WrappedImages::MarkForWrap(*layer);
-        layerTransforms[static_cast<size_t>(i)] = &layer->transform();
-        layerRenderers[static_cast<size_t>(i)] = r;
-    }
-}
-
-void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 position, Vec3 velocity,
-                        const ProjectileSpec& newSpec, uint32_t mask) {
+void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, const ProjectileSpec& newSpec,
+                        uint32_t mask, float baseIntensity) {
     owner = newOwner;
     ownerBody = newOwner ? newOwner->Body() : nullptr;
     target = nullptr;
@@ -180,45 +127,24 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 position, Vec
         visualScale = 1.0f;
     visualLength = BoltLength * visualScale;
     visualWidth = BoltWidth * visualScale;
-
-    Quat rotation = FacingFor(velocity, transform().Rotation());
-    transform().SetPositionAndRotation(position, rotation);
-    transform().SetLocalScale(Vec3(visualWidth, visualLength, 1.0f));
+    rotation = FacingFor(v, rotation);
 
     const float brightness = spec.brightness > 0.0f ? spec.brightness : 1.0f;
-    if (meshRenderer) {
-        block.SetFloat(IntensityId(), baseIntensity * brightness);
-        block.SetFloat(PhaseId(), g_lookRandom.Value() * TwoPi);
-        meshRenderer->SetPropertyBlock(block);
-    }
-
+    look[0] = {baseIntensity * brightness, g_lookRandom.Value() * TwoPi};
     const int n = GlowLayersFor(spec.stackDepth) - 1;
     glowLayers = n + 1;
     glowRadius = visualWidth * 0.5f * LayerScale(n);
+    for (int d = 1; d < glowLayers; ++d)
+        look[static_cast<size_t>(d)] = {std::pow(LayerDim, static_cast<float>(d)) * baseIntensity * brightness,
+                                        g_lookRandom.Value() * TwoPi};
 
-    for (int d = 1; d <= 2; ++d) {
-        Transform* lt = layerTransforms[static_cast<size_t>(d - 1)];
-        if (!lt) continue;
-        const bool on = d < glowLayers;
-        lt->gameObject().SetActive(on);
-        if (!on) continue;
-        const float size = LayerScale(d);
-        lt->SetLocalScale(Vec3(size, size, 1.0f));
-        // Each layer sits a little toward the tail and a little behind the one before it.
-        lt->SetLocalPosition(Vec3(0.0f, ReferenceRadius * static_cast<float>(d), 0.01f * static_cast<float>(d)));
-        block.SetFloat(IntensityId(), std::pow(LayerDim, static_cast<float>(d)) * baseIntensity * brightness);
-        block.SetFloat(PhaseId(), g_lookRandom.Value() * TwoPi);
-        layerRenderers[static_cast<size_t>(d - 1)]->SetPropertyBlock(block);
-    }
-
-    gameObject().SetActive(true);
-    if (body) {
-        body->SetPosition(position);
-        body->SetRotation(rotation);
-        body->SetLinearVelocity(velocity);
-    }
+    live = true;
+    position = at;
+    velocity = Vec2(v);
+    force = Vec2(0.0f);
 
     const float now = Time::FixedTime();
+    launchedAt = now;
     lastPosition = position;
     viewTracked = false;
     travelled = 0.0f;
@@ -237,25 +163,30 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 position, Vec
     }
 
     graceUntil = now + spec.selfHitGrace;
-    GravityWell::Register(body);
 }
 
 void Projectile::Retire() {
-    GravityWell::Unregister(body);
-    if (body) body->SetLinearVelocity(Vec3(0.0f));
+    // A flight that was under way when a step began has made this slot one the scene steps.
+    if (Time::FixedTime() > launchedAt) stepped = true;
+    velocity = Vec2(0.0f);
+    force = Vec2(0.0f);
     owner = nullptr;
     ownerBody = nullptr;
     target = nullptr;
-    gameObject().SetActive(false);
+    live = false;
 }
 
 void Projectile::ReleaseToPool() {
     if (pool) pool->Release(this);
 }
 
-void Projectile::FixedUpdate() {
-    if (!body) return;
+void Projectile::Step() {
     const float now = Time::FixedTime();
+    // A shot is stepped from the first fixed step that began with it in flight.
+    if (!stepped) {
+        if (!(now > launchedAt)) return;
+        stepped = true;
+    }
 
     // A shot whose time is up makes no hit test in its last step.
     if (now >= expireTime) {
@@ -272,8 +203,8 @@ void Projectile::FixedUpdate() {
         Home();
     }
 
-    Vec3 position = body->Position();
-    const Vec3 step = position - lastPosition;
+    Vec3 at = position;
+    const Vec3 step = at - lastPosition;
     const float d = glm::length(step);
     if (d > 1e-5f && SweepAcrossSeam(lastPosition, step / d, d, now)) return;
 
@@ -289,32 +220,27 @@ void Projectile::FixedUpdate() {
     const Vec2 arena = ToroidalWrap::ArenaHalfExtents();
     if (spec.wrapsArena) {
         Vec2 centre, half;
-        const ShotViewLink* view = ShotViewLink::Current();
-        if (viewTracked && view && view->TryGet(centre, half)) {
+        const ShotViewLink* view = viewTracked ? ShotViewLink::Current() : nullptr;
+        if (view && view->TryGet(centre, half)) {
             // The view itself may have wrapped across the seam; take its short-way move.
             const Vec2 shift = view->Shift(lastViewCentre, centre, arena);
             lastViewCentre = centre;
             viewOffset += Vec2(step.x, step.y) - shift;
-            Vec3 v = body->LinearVelocity();
-            if (view->HasLeft(viewOffset, Vec2(v.x, v.y), half)) {
+            if (view->HasLeft(viewOffset, velocity, half)) {
                 ++g_endedOffView;
                 ReleaseToPool();
                 return;
             }
         }
-        Vec3 wrapped = ToroidalWrap::WrapPosition(position, arena);
-        // Moving the body keeps its rotation, so the facing is the same read before or after.
-        const Quat facingNow = Facing();
-        if (wrapped.x != position.x || wrapped.y != position.y)
-            body->SetPositionAndRotation(wrapped, facingNow);
-        else
-            body->SetRotation(facingNow);
+        const Vec3 wrapped = ToroidalWrap::WrapPosition(at, arena);
+        rotation = Facing();
+        if (wrapped.x != at.x || wrapped.y != at.y) position = wrapped;
         lastPosition = wrapped;
         return;
     }
 
     flown += d;
-    if (LeavingArena(position, body->LinearVelocity(), arena)) {
+    if (LeavingArena(at, Velocity(), arena)) {
         if (crossedEdge || flown > EdgeGraceDistance) {
             ++g_endedAtEdge;
             if (spec.range > 0.0f) g_edgeRangeShareSum += Mathf::Clamp(flown / spec.range, 0.0f, 1.0f);
@@ -323,19 +249,33 @@ void Projectile::FixedUpdate() {
         }
         // Fired close to an edge and straight at it: let it through once.
         crossedEdge = true;
-        position = ToroidalWrap::WrapPosition(position, arena);
-        body->SetPosition(position);
+        at = ToroidalWrap::WrapPosition(at, arena);
+        position = at;
     }
-    lastPosition = position;
-    body->SetRotation(Facing());
+    lastPosition = at;
+    rotation = Facing();
 }
 
-// FacingFor the body's velocity, with the body's own rotation as the fallback, read only
-// when it is the answer. A shot flying straight keeps its velocity from step to step, so the
-// last answer is kept for the same velocity (it is a function of the velocity alone).
+// As the physics step moves a body without colliders: the semi-implicit Euler step, with the
+// place as Box2D keeps it. Box2D adds the rotated zero centre to the place, a signed zero that
+// changes nothing unless a coordinate is zero itself, where its sign is the rotation's.
+void Projectile::Integrate(float dt, float mass) {
+    Vec2 v = velocity + force * (dt / mass);
+    force = Vec2(0.0f);
+    const Vec2 p(position);
+    Vec2 c = (p.x != 0.0f && p.y != 0.0f ? p : RotatedZero(ZAngleOf(rotation) * Mathf::Deg2Rad) + p) + v * dt;
+    if (c.x == 0.0f || c.y == 0.0f) c -= RotatedZero(ZAngleOf(rotation) * Mathf::Deg2Rad + 0.0f);
+    position.x = c.x;
+    position.y = c.y;
+    velocity = v;
+}
+
+// FacingFor the velocity, with the bolt's own turn as the fallback, read only when it is the
+// answer. A shot flying straight keeps its velocity from step to step, so the last answer is
+// kept for the same velocity (it is a function of the velocity alone).
 Quat Projectile::Facing() {
-    const Vec3 v = body->LinearVelocity();
-    if (!HasHeading(v)) return body->Rotation();
+    const Vec3 v = Velocity();
+    if (!HasHeading(v)) return rotation;
     const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
     if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
         facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -348,17 +288,17 @@ Quat Projectile::Facing() {
 void Projectile::Home() {
     RigidBody* t = target.Get();
     if (!t || !t->gameObject().ActiveInHierarchy()) return;
-    const Vec3 v = body->LinearVelocity();
+    const Vec3 v = Velocity();
     const float speed = glm::length(v);
     if (speed < 0.001f) return;
-    Vec3 to = ToroidalWrap::ShortestDelta(body->Position(), t->WorldCenterOfMass(), ToroidalWrap::ArenaHalfExtents());
+    Vec3 to = ToroidalWrap::ShortestDelta(position, t->WorldCenterOfMass(), ToroidalWrap::ArenaHalfExtents());
     const float toSq = to.x * to.x + to.y * to.y;
     if (toSq < 1e-4f) return;
     const Vec2 heading(v.x / speed, v.y / speed);
     const Vec2 wanted = Vec2(to.x, to.y) / std::sqrt(toSq);
     const float maxTurn = spec.homing * (Mathf::PI / 180.0f) * Time::FixedDeltaTime();
     const Vec2 turned = RotateToward(heading, wanted, maxTurn);
-    body->SetLinearVelocity(Vec3(turned * speed, 0.0f));
+    velocity = turned * speed;
 }
 
 }  // namespace Tessaron::Dynamics

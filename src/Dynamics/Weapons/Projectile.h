@@ -1,23 +1,17 @@
 #pragma once
-// One pooled shot: a small collider-less rigid body, a flat bolt mesh and up to two glow
-// layers. The pool owns every shot object; a shot is launched from a ProjectileSpec, flies
-// (pulled by the planet, maybe turning toward a target), looks for hits along the path it
-// covered each fixed step, and goes back to its pool when its flight ends.
+// One shot as plain data in its pool: where it is, how it moves, what it is (its spec) and how
+// its bolt looks. The pool keeps every shot in a slot of its own for the pool's whole life, steps
+// the live ones itself (flight, wrap, the end of the flight and the sweep over the path flown
+// each fixed step), moves them as the physics step moves a body without colliders, and draws
+// them all in one batch.
 #include <array>
 #include <cstdint>
 #include <span>
 
 #include "Dynamics/Weapons/ProjectileSpec.h"
-#include "Engine/Core/Component.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
 #include "Engine/Physics/Physics.h"
-#include "Engine/Render/MaterialProperties.h"
-
-namespace Tessaron::Engine {
-class MeshRenderer;
-class Transform;
-}  // namespace Tessaron::Engine
 
 namespace Tessaron::VoxelSystem {
 class ShipVoxelBody;
@@ -27,7 +21,7 @@ namespace Tessaron::Dynamics {
 
 class ProjectilePool;
 
-class Projectile : public Engine::Behaviour {
+class Projectile {
 public:
     static constexpr const char* BoltShaderName = "Tessaron/Bolt";
     static constexpr float ReferenceRadius = 0.12f;   // the radius whose bolt has VisualScale 1
@@ -55,13 +49,9 @@ public:
     // The start-up reset goes back to the built-in one too.
     static void SetSweepFunction(SweepFunction fn);
 
-    // Once, by the pool, right after it added the component to a new shot object.
-    void Initialize(ProjectilePool* owningPool);
-    // By the pool after it put the shot on its active list: starts a flight.
-    void Launch(VoxelSystem::ShipVoxelBody* owner, Engine::Vec3 position, Engine::Vec3 velocity,
-                const ProjectileSpec& newSpec, uint32_t mask);
-    // By the pool after it took the shot off its active list: ends the flight.
-    void Retire();
+    Projectile(ProjectilePool* owningPool, int slotIndex) : pool(owningPool), slot(slotIndex) {}
+    Projectile(const Projectile&) = delete;
+    Projectile& operator=(const Projectile&) = delete;
 
     // Runs the sweep for the path flown this step (see SweepFunction).
     bool SweepAcrossSeam(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
@@ -82,20 +72,33 @@ public:
     bool IsShootable() const;
     int Bounces() const { return bounces; }
 
+    // Where the shot is and how it moves; velocities are planar.
+    Engine::Vec3 Position() const { return position; }
+    Engine::Vec3 Velocity() const { return {velocity.x, velocity.y, 0.0f}; }
+    // A move by hand (tools and tests): the path from the last step's place is swept as flown.
+    void SetPosition(Engine::Vec3 p) { position = p; }
+    void SetVelocity(Engine::Vec3 v) { velocity = Engine::Vec2(v); }
+    // The bolt's turn: its local +y along the velocity (the last heading when nearly still).
+    Engine::Quat Rotation() const { return rotation; }
+
     ProjectileSpec Spec() const { return spec; }
-    Engine::RigidBody* Body() const { return body; }
     VoxelSystem::ShipVoxelBody* Owner() const { return owner.Get(); }
     int ActiveIndex() const { return activeIndex; }
+    // The pool's slot the shot lives in, fixed for the pool's life.
+    int Slot() const { return slot; }
     Engine::RigidBody* Target() const { return target.Get(); }
     void SetTarget(Engine::RigidBody* newTarget) { target = newTarget; }
+    // Counts the launches from this slot: tells a flight from a later reuse of the slot.
     int LaunchId() const { return launchId; }
-    bool IsLive() const;
+    bool IsLive() const { return live; }
     float VisualScale() const { return visualScale; }
     float VisualLength() const { return visualLength; }
     float VisualWidth() const { return visualWidth; }
     int GlowLayers() const { return glowLayers; }
     float GlowRadius() const { return glowRadius; }
-    int ActiveLayerObjects() const;
+    // Brightness and shimmer phase of the bolt (layer 0) or a glow layer, as drawn.
+    float LayerIntensity(int layer) const { return look[static_cast<size_t>(ClampLayer(layer))].intensity; }
+    float LayerPhase(int layer) const { return look[static_cast<size_t>(ClampLayer(layer))].phase; }
     ProjectilePool* Pool() const { return pool; }
 
     // The bolt plus its glow layers for a weapon stack of this depth (1 to 3).
@@ -123,15 +126,27 @@ public:
     // The one result buffer every sweep shares, so no sweep allocates.
     static std::span<Engine::RaycastHit> HitBuffer();
 
-protected:
-    void FixedUpdate() override;
-
 private:
     friend class ProjectilePool;
 
-    void Home();
+    struct LayerLook {
+        float intensity = 0.0f;
+        float phase = 0.0f;
+    };
+    static int ClampLayer(int layer) { return layer < 0 ? 0 : (layer >= MaxGlowLayers ? MaxGlowLayers - 1 : layer); }
+
+    // By the pool after it put the shot on its active list: starts a flight.
+    void Launch(VoxelSystem::ShipVoxelBody* owner, Engine::Vec3 position, Engine::Vec3 velocity,
+                const ProjectileSpec& newSpec, uint32_t mask, float baseIntensity);
+    // By the pool after it took the shot off its active list: ends the flight.
+    void Retire();
+    // One fixed step of flight: the end of its time, homing, the sweep, range, wrap and edges.
+    void Step();
+    // The physics step's move: the pull gathered this step, then the velocity over dt.
+    void Integrate(float dt, float mass);
     void ReleaseToPool();
     Engine::Quat Facing();
+    void Home();
 
     // The hit tests of one sweep from one origin; ProjectileHits.cpp.
     bool Sweep(Engine::Vec3 origin, Engine::Vec3 direction, float distance, float now);
@@ -140,39 +155,46 @@ private:
     bool TryReflectOffPlanet(Engine::Vec3 point);
     void Burst(Engine::Vec3 at);
 
-    float visualScale = 1.0f;
-    float travelled = 0.0f;  // only while the shot's spec has a range
-    int bounces = 0;
-    float flown = 0.0f;  // only for shots that do not wrap
-    bool crossedEdge = false;
-    Engine::Vec2 viewOffset{0.0f};
-    Engine::Vec2 lastViewCentre{0.0f};
-    bool viewTracked = false;
-    ProjectilePool* pool = nullptr;
-    Engine::Handle<Engine::RigidBody> ownerBody;
-    ProjectileSpec spec;
-    uint32_t hitMask = 0;
+    // The flight, read every step.
+    Engine::Vec3 position{0.0f};
+    Engine::Vec2 velocity{0.0f};
+    Engine::Vec2 force{0.0f};  // the pull gathered since the last physics step
     Engine::Vec3 lastPosition{0.0f};
     float expireTime = 0.0f;
     float graceUntil = 0.0f;
-    Engine::MeshRenderer* meshRenderer = nullptr;
-    Engine::MaterialPropertyBlock block;
-    float baseIntensity = 5.0f;
-    std::array<Engine::Transform*, 2> layerTransforms{};
-    std::array<Engine::MeshRenderer*, 2> layerRenderers{};
-    Engine::RigidBody* body = nullptr;
-    Engine::Handle<VoxelSystem::ShipVoxelBody> owner;
+    float travelled = 0.0f;  // only while the shot's spec has a range
+    float flown = 0.0f;      // only for shots that do not wrap
+    bool live = false;
+    bool crossedEdge = false;
+    bool viewTracked = false;
+    // The scene steps a slot only from the first step that began with it in flight.
+    bool stepped = false;
+    float launchedAt = 0.0f;
+    int bounces = 0;
+    Engine::Vec2 viewOffset{0.0f};
+    Engine::Vec2 lastViewCentre{0.0f};
+    ProjectilePool* pool = nullptr;
+    int slot = -1;
     int activeIndex = -1;
+    uint32_t hitMask = 0;
+    ProjectileSpec spec;
+    Engine::Handle<Engine::RigidBody> ownerBody;
+    Engine::Handle<VoxelSystem::ShipVoxelBody> owner;
+    Engine::Handle<Engine::RigidBody> target;
+    int launchId = 0;
     bool launchedShootable = false;  // counted in the pool's ShootableLaunched
     bool facingValid = false;        // Facing()'s last answer, for the velocity it was for
     std::array<uint32_t, 2> facingVelocity{};
     Engine::Quat facing{1.0f, 0.0f, 0.0f, 0.0f};
-    Engine::Handle<Engine::RigidBody> target;
-    int launchId = 0;
+    Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    // The look, set at launch.
+    float visualScale = 1.0f;
     float visualLength = BoltLength;
     float visualWidth = BoltWidth;
     int glowLayers = 1;
     float glowRadius = BoltWidth * 0.5f;
+    std::array<LayerLook, MaxGlowLayers> look{};
 };
 
 }  // namespace Tessaron::Dynamics

@@ -20,7 +20,6 @@
 #include "Dynamics/Weapons/ProjectilePool.h"
 #include "Engine/Core/GameObject.h"
 #include "Engine/Core/Random.h"
-#include "Engine/Core/Transform.h"
 #include "Engine/Physics/Physics.h"
 
 namespace Tessaron::Dynamics {
@@ -205,7 +204,7 @@ bool Projectile::TryHitMissile(Vec3 origin, Vec3 dir, float dist, float limit, P
     for (Projectile* other : pool->Active()) {
         // The cheap test on the shot itself first; the rest read other objects.
         if (!(other->spec.hitPoints > 0.0f) || other == this || !other->IsLive() || other->Owner() == mine) continue;
-        const Vec3 at = other->body ? other->body->Position() : other->transform().Position();
+        const Vec3 at = other->position;
         const float t = Mathf::Clamp(glm::dot(dir, at - origin), 0.0f, dist);
         if (t >= best) continue;
         // Missiles are small and fast: they are given a generous catch radius.
@@ -220,9 +219,9 @@ bool Projectile::TryHitMissile(Vec3 origin, Vec3 dir, float dist, float limit, P
 
 bool Projectile::TryReflectOffPlanet(Vec3 point) {
     PlanetBody* planet = PlanetBody::Instance();
-    if (!planet || !planet->Reflects() || spec.homing > 0.0f || bounces > MaxBounces - 1 || !body) return false;
+    if (!planet || !planet->Reflects() || spec.homing > 0.0f || bounces > MaxBounces - 1) return false;
     const Vec3 centre = planet->Position();
-    Vec3 v = body->LinearVelocity();
+    Vec3 v = Velocity();
     Vec3 n(point.x - centre.x, point.y - centre.y, 0.0f);
     if (glm::dot(n, n) < 1e-6f) n = Vec3(-v.x, -v.y, 0.0f);
     const float len = glm::length(n);
@@ -231,9 +230,9 @@ bool Projectile::TryReflectOffPlanet(Vec3 point) {
     // A shot already moving outward keeps its velocity.
     if (along < 0.0f) v -= 2.0f * along * n;
     const Vec3 at = Vec3(centre.x, centre.y, 0.0f) + n * (planet->Radius() + spec.radius + ReflectClearance);
-    body->SetPosition(at);
-    body->SetLinearVelocity(v);
-    body->SetRotation(FacingFor(v, body->Rotation()));
+    position = at;
+    velocity = Vec2(v);
+    rotation = FacingFor(v, rotation);
     lastPosition = at;
     ++bounces;
     planet->Ripple(point);
@@ -273,8 +272,8 @@ void Projectile::Burst(Vec3 at) {
 
 void Projectile::Detonate() {
     if (!IsLive()) return;
-    const Vec3 point = body ? body->Position() : transform().Position();
-    const Vec3 v = body ? body->LinearVelocity() : Vec3(0.0f);
+    const Vec3 point = position;
+    const Vec3 v = Velocity();
     const Vec3 direction = glm::dot(v, v) > 1e-6f ? glm::normalize(v) : Vec3(0.0f, 1.0f, 0.0f);
     Burst(point);
     if (pool) pool->NotifyHit(point, direction);
@@ -288,7 +287,7 @@ bool Projectile::TakeShot(float amount) {
 
 void Projectile::ShotDown() {
     if (!IsLive()) return;
-    const Vec3 point = body ? body->Position() : transform().Position();
+    const Vec3 point = position;
     if (pool) pool->NotifyHit(point, Vec3(0.0f, 1.0f, 0.0f), true);
     ReleaseToPool();
 }

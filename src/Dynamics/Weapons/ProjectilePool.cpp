@@ -1,7 +1,10 @@
 #include "Dynamics/Weapons/ProjectilePool.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Services/ShotViewLink.h"
 #include "Dynamics/Services/WrappedImages.h"
 #include "Dynamics/Weapons/Projectile.h"
@@ -9,8 +12,10 @@
 #include "Engine/Core/Layers.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Core/StartupHooks.h"
+#include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Render/Graphics.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshFilter.h"
@@ -21,10 +26,60 @@ namespace Tessaron::Dynamics {
 
 using namespace Engine;
 
+// Steps the flights of a run of slots. Each run of slots made together has one, made with them,
+// so the scene steps a shot where its place in the scene's order of steps always was: a slot
+// made while the match runs steps after what was made before it.
+class ProjectileStepper final : public Behaviour {
+public:
+    ProjectileStepper(ProjectilePool* owner, int firstSlot, int endSlot) : pool(owner), first(firstSlot), end(endSlot) {}
+
+protected:
+    void FixedUpdate() override { pool->StepSlots(first, end); }
+
+private:
+    ProjectilePool* pool;
+    int first, end;
+};
+
+// Moves every live shot after every other step of the scene has run, where the physics step
+// moves the bodies.
+class ProjectileMover final : public Behaviour {
+public:
+    explicit ProjectileMover(ProjectilePool* owner) : pool(owner) {}
+    int ExecutionOrder() const override { return std::numeric_limits<int>::max(); }
+
+protected:
+    void FixedUpdate() override { pool->MoveShots(); }
+
+private:
+    ProjectilePool* pool;
+};
+
 namespace {
+
 ProjectilePool* g_instance = nullptr;
 TESSARON_BEFORE_SCENE(ProjectilePool::ResetStatics);
+
+// The scene starts stepping a behaviour made during a step only from the next one. A pool made
+// mid-step (by the first volley of a scene that had none) has shots in flight that the physics
+// step would still have moved: this moves them at the end of that step.
+class LateShotMove final : public SceneSystem {
+public:
+    explicit LateShotMove(Scene&) {}
+    void AfterFixedUpdate(Scene&) override {
+        if (ProjectilePool* pool = ProjectilePool::Instance()) pool->MoveShotsIfLeft();
+    }
+};
+
+void PullShots(const GravityWell& well) {
+    if (ProjectilePool* pool = ProjectilePool::Instance()) pool->Pull(well);
+}
+TESSARON_BEFORE_SCENE([] { GravityWell::SetShotPull(&PullShots); });
+
 }  // namespace
+
+ProjectilePool::ProjectilePool() = default;
+ProjectilePool::~ProjectilePool() = default;
 
 ProjectilePool* ProjectilePool::Instance() { return g_instance; }
 
@@ -45,15 +100,25 @@ void ProjectilePool::Awake() {
     }
     // A project without the named layers still gets shots that hit something.
     if (hitMask == 0) hitMask = Physics::AllLayers;
+    shotMass = std::max(std::isfinite(projectileMass) ? projectileMass : 1.0f, 1e-7f);
     BuildBoltMesh();
+    MakeBatch();
     if (ShotViewLink* view = ShotViewLink::Current()) view->Attach(gameObject());
-    for (int i = 0; i < prewarm; ++i) free.push_back(CreateProjectile());
+    gameObject().AddComponent<ProjectileMover>(this);
+    gameObject().GetScene().System<LateShotMove>();
+    const int first = static_cast<int>(slots.size());
+    for (int i = 0; i < prewarm; ++i) {
+        slots.push_back(std::make_unique<Projectile>(this, static_cast<int>(slots.size())));
+        free.push_back(slots.back().get());
+    }
+    if (prewarm > 0) gameObject().AddComponent<ProjectileStepper>(this, first, static_cast<int>(slots.size()));
 }
 
 void ProjectilePool::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
     Object::Destroy(runtimeMaterial.Get());
     Object::Destroy(boltMesh.Get());
+    Object::Destroy(batchMesh.Get());
 }
 
 void ProjectilePool::BuildBoltMesh() {
@@ -69,6 +134,22 @@ void ProjectilePool::BuildBoltMesh() {
     boltMesh = mesh;
 }
 
+void ProjectilePool::MakeBatch() {
+    Mesh* mesh = Mesh::Create("ProjectileBolts");
+    mesh->MarkDynamic();
+    batchMesh = mesh;
+    GameObject* go = gameObject().GetScene().CreateObject("Bolts");
+    go->transform().SetParent(&transform(), false);
+    if (projectileLayer >= 0) go->SetLayer(projectileLayer);
+    go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+    auto* renderer = go->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(BoltMaterial());
+    renderer->SetCastShadows(false);
+    renderer->SetReceiveShadows(false);
+    batchRenderer = renderer;
+    WrappedImages::MarkForWrap(*go);
+}
+
 Material* ProjectilePool::BoltMaterial() {
     if (Material* m = material.Get()) return m;
     if (Material* m = runtimeMaterial.Get()) return m;
@@ -79,23 +160,23 @@ Material* ProjectilePool::BoltMaterial() {
     return m;
 }
 
+float ProjectilePool::BaseIntensity() {
+    static const int id = PropertyToId("_Intensity");
+    Material* m = BoltMaterial();
+    return m && m->HasProperty(id) ? m->GetFloat(id) : 5.0f;
+}
+
 Projectile* ProjectilePool::CreateProjectile() {
-    GameObject* go = gameObject().GetScene().CreateObject("Projectile");
-    // Built inactive, so nothing wakes until its first launch.
-    go->SetActive(false);
-    go->transform().SetParent(&transform(), false);
-    if (projectileLayer >= 0) go->SetLayer(projectileLayer);
-    go->AddComponent<MeshFilter>()->SetSharedMesh(boltMesh.Get());
-    auto* renderer = go->AddComponent<MeshRenderer>();
-    renderer->SetSharedMaterial(BoltMaterial());
-    renderer->SetCastShadows(false);
-    renderer->SetReceiveShadows(false);
-    WrappedImages::MarkForWrap(*go);
-    // No collider: shots never collide, they sweep.
-    go->AddComponent<RigidBody>()->SetMass(projectileMass);
-    auto* shot = go->AddComponent<Projectile>();
-    shot->Initialize(this);
-    return shot;
+    const int slot = static_cast<int>(slots.size());
+    slots.push_back(std::make_unique<Projectile>(this, slot));
+    gameObject().AddComponent<ProjectileStepper>(this, slot, slot + 1);
+    return slots.back().get();
+}
+
+Projectile* ProjectilePool::Find(int slot, int launchId) const {
+    if (slot < 0 || slot >= static_cast<int>(slots.size())) return nullptr;
+    Projectile* shot = slots[static_cast<size_t>(slot)].get();
+    return shot->IsLive() && shot->LaunchId() == launchId ? shot : nullptr;
 }
 
 Projectile* ProjectilePool::Fire(VoxelSystem::ShipVoxelBody* owner, Vec3 position, Vec3 velocity,
@@ -103,7 +184,7 @@ Projectile* ProjectilePool::Fire(VoxelSystem::ShipVoxelBody* owner, Vec3 positio
     // The list is checked for emptiness too: a cap of 0 or less would otherwise ask for the
     // head of an empty list.
     if (!active.empty() && static_cast<int>(active.size()) >= maxActive) {
-        // Reusing the spare's object would hand its caller a different shot mid-burst.
+        // Reusing the spare's slot would hand its caller a different shot mid-burst.
         const size_t victim = active[0] == spare ? 1 : 0;
         if (victim < active.size()) {
             ++evicted;
@@ -120,7 +201,7 @@ Projectile* ProjectilePool::Fire(VoxelSystem::ShipVoxelBody* owner, Vec3 positio
     }
     shot->activeIndex = static_cast<int>(active.size());
     active.push_back(shot);
-    shot->Launch(owner, position, velocity, spec, hitMask);
+    shot->Launch(owner, position, velocity, spec, hitMask, BaseIntensity());
     shot->launchedShootable = spec.hitPoints > 0.0f;
     if (shot->launchedShootable) ++shootableLaunched;
     OnProjectileFired.Raise(position, velocity);
@@ -154,6 +235,82 @@ void ProjectilePool::NotifyHit(Vec3 point, Vec3 direction) { OnProjectileHit.Rai
 void ProjectilePool::NotifyHit(Vec3 point, Vec3 direction, bool missile) {
     OnProjectileHit.Raise(point, direction);
     if (missile) OnMissileHit.Raise(point, direction);
+}
+
+void ProjectilePool::StepSlots(int first, int end) {
+    // A shot's step may fire others (shrapnel) and so add slots: the list is read by index.
+    for (int i = first; i < end; ++i) {
+        Projectile& shot = *slots[static_cast<size_t>(i)];
+        if (shot.live) shot.Step();
+    }
+}
+
+void ProjectilePool::MoveShotsIfLeft() {
+    if (movedAt != Time::FixedTime()) MoveShots();
+}
+
+void ProjectilePool::MoveShots() {
+    movedAt = Time::FixedTime();
+    const float dt = Time::FixedDeltaTime();
+    if (dt > 0.0f) {
+        for (Projectile* shot : active) shot->Integrate(dt, shotMass);
+    } else {
+        for (Projectile* shot : active) shot->force = Vec2(0.0f);
+    }
+}
+
+void ProjectilePool::Pull(const GravityWell& well) {
+    for (Projectile* shot : active) shot->force += Vec2(shotMass * well.AccelerationAt(shot->position));
+}
+
+void ProjectilePool::LateUpdate() {
+    if (Graphics::IsBatchMode()) return;
+    BuildBatch();
+}
+
+void ProjectilePool::BuildBatch() {
+    Mesh* mesh = batchMesh.Get();
+    if (!mesh) return;
+    size_t quads = 0;
+    for (const Projectile* shot : active) quads += static_cast<size_t>(shot->glowLayers);
+    std::span<Vec3> vertices = mesh->ResizeVertices(quads * 4);
+    std::span<Color> looks = mesh->ResizeColors(quads * 4);
+    std::span<uint32_t> triangles = mesh->ResizeTriangles(0, quads * 6);
+    batchUv.resize(quads * 4);
+    // The bolt's quad (see BuildBoltMesh), corner by corner.
+    static constexpr float CornerX[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
+    static constexpr float CornerY[4] = {-1.0f, -1.0f, 0.0f, 0.0f};
+    static constexpr uint32_t Corners[6] = {0, 2, 1, 0, 3, 2};
+    Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    size_t q = 0;
+    for (const Projectile* shot : active) {
+        const Quat r = shot->rotation;
+        const Vec3 across = r * Vec3(1.0f, 0.0f, 0.0f);
+        const Vec3 along = r * Vec3(0.0f, 1.0f, 0.0f);
+        const float w = shot->visualWidth, l = shot->visualLength;
+        for (int d = 0; d < shot->glowLayers; ++d, ++q) {
+            // Each glow layer is the bolt grown, a little toward the tail and a little behind
+            // the one before it.
+            const float size = Projectile::LayerScale(d);
+            const float lift = Projectile::ReferenceRadius * static_cast<float>(d);
+            const float depth = 0.01f * static_cast<float>(d);
+            const Projectile::LayerLook& look = shot->look[static_cast<size_t>(d)];
+            for (size_t k = 0; k < 4; ++k) {
+                const Vec3 v = shot->position + across * (w * size * CornerX[k]) +
+                               along * (l * (lift + size * CornerY[k])) + Vec3(0.0f, 0.0f, depth);
+                vertices[q * 4 + k] = v;
+                lo = glm::min(lo, v);
+                hi = glm::max(hi, v);
+                looks[q * 4 + k] = Color(look.intensity, look.phase, 0.0f, 1.0f);
+                batchUv[q * 4 + k] = Vec2(CornerX[k] + 0.5f, CornerY[k] + 1.0f);
+            }
+            for (size_t k = 0; k < 6; ++k) triangles[q * 6 + k] = static_cast<uint32_t>(q * 4) + Corners[k];
+        }
+    }
+    mesh->SetUv(0, batchUv);
+    if (quads == 0) lo = hi = Vec3(0.0f);
+    mesh->SetBounds(Bounds::FromMinMax(lo, hi));
+    mesh->MarkChanged();
 }
 
 }  // namespace Tessaron::Dynamics

@@ -1,9 +1,11 @@
 #pragma once
-// The one owner of every shot object in the scene. Every shot is fired through it; it caps
-// the live shots, reuses retired ones, supplies the shared bolt mesh and material and the
-// layers shots sweep, and raises the shot events that effects and sounds turn into flashes.
+// The one owner of every shot in the scene. Every shot is fired through it; it caps the live
+// shots, keeps each shot as plain data in a slot it reuses, steps them (their flight and
+// sweeps, and then their move when the physics step moves bodies), draws them all as one
+// batch of bolt quads, and raises the shot events that effects and sounds turn into flashes.
 // It makes itself on first use.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 namespace Tessaron::Engine {
 class Material;
 class Mesh;
+class MeshRenderer;
 }  // namespace Tessaron::Engine
 
 namespace Tessaron::VoxelSystem {
@@ -25,6 +28,7 @@ class ShipVoxelBody;
 
 namespace Tessaron::Dynamics {
 
+class GravityWell;
 class Projectile;
 
 class ProjectilePool : public Engine::Behaviour {
@@ -42,6 +46,9 @@ public:
     // World point and direction of an impact.
     Engine::Event<Engine::Vec3, Engine::Vec3> OnProjectileHit;
     Engine::Event<Engine::Vec3, Engine::Vec3> OnMissileHit;
+
+    ProjectilePool();
+    ~ProjectilePool() override;
 
     // The live pool; null before one wakes and once it is destroyed.
     static ProjectilePool* Instance();
@@ -69,32 +76,63 @@ public:
     int MaxActive() const { return maxActive; }
     // Active shots that were launched with hit points (the only ones another shot can hit).
     int ShootableLaunched() const { return shootableLaunched; }
-    // Spare shot objects waiting for a launch.
+    // Slots waiting for a launch.
     int SpareCount() const { return static_cast<int>(free.size()); }
+    // Every slot made so far, live or spare.
+    int SlotCount() const { return static_cast<int>(slots.size()); }
+    // The shot of that slot while it is still on the flight `launchId` counted; else null.
+    Projectile* Find(int slot, int launchId) const;
+    // What each shot weighs for the planet's pull (the scene setting, kept above zero).
+    float ShotMass() const { return shotMass; }
 
     uint32_t HitMask() const { return hitMask; }
     int ProjectileLayer() const { return projectileLayer; }
+    // The bolt's shape: a unit quad with its nose at the origin, trailing along -y.
     Engine::Mesh* BoltMesh() const { return boltMesh.Get(); }
+    // Every live bolt and glow layer in one mesh, rebuilt for each frame that is drawn.
+    Engine::Mesh* BatchMesh() const { return batchMesh.Get(); }
+    Engine::MeshRenderer* BatchRenderer() const { return batchRenderer.Get(); }
     // `material` when set, else the run-time material (made on first use).
     Engine::Material* BoltMaterial();
+    // Writes the batch from the live shots now (each drawn frame does it before the cameras).
+    void BuildBatch();
+
+    // Adds the well's pull on every live shot to what it gathers this step.
+    void Pull(const GravityWell& well);
+    // Moves the shots now unless this fixed step already did (see LateShotMove).
+    void MoveShotsIfLeft();
 
 protected:
     void Awake() override;
     void OnDestroy() override;
+    void LateUpdate() override;
 
 private:
-    void BuildBoltMesh();
-    Projectile* CreateProjectile();
+    friend class ProjectileStepper;
+    friend class ProjectileMover;
 
+    void BuildBoltMesh();
+    void MakeBatch();
+    Projectile* CreateProjectile();
+    void StepSlots(int first, int end);
+    void MoveShots();
+    float BaseIntensity();
+
+    std::vector<std::unique_ptr<Projectile>> slots;
     std::vector<Projectile*> free;
     std::vector<Projectile*> active;
     Engine::Handle<Engine::Mesh> boltMesh;
+    Engine::Handle<Engine::Mesh> batchMesh;
+    Engine::Handle<Engine::MeshRenderer> batchRenderer;
     Engine::Handle<Engine::Material> runtimeMaterial;
+    std::vector<Engine::Vec2> batchUv;
     uint32_t hitMask = 0;
     int projectileLayer = -1;
     int evicted = 0;
     int peakActive = 0;
     int shootableLaunched = 0;
+    float shotMass = 0.02f;
+    float movedAt = -1.0f;  // the fixed step whose move the shots made last
 };
 
 }  // namespace Tessaron::Dynamics

@@ -312,8 +312,8 @@ void ShipSpecial::AegisPulse(Vec3 centre) {
         for (size_t i = pool->Active().size(); i-- > 0;) {
             if (i >= pool->Active().size()) continue;
             Projectile* shot = pool->Active()[i];
-            if (!shot || shot->Owner() == self || !shot->Body()) continue;
-            const Vec3 at = shot->Body()->Position();
+            if (!shot || shot->Owner() == self) continue;
+            const Vec3 at = shot->Position();
             if (PlanarDistanceSqr(at, centre) > reachSqr) continue;
             pool->NotifyHit(at, WorldUp);
             pool->Release(shot);

@@ -221,7 +221,7 @@ void ShipWeapons::FireVolley() {
             const float offset = BoltSpacing * (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f);
             // The ship's own velocity is not added: bolts leave at the same speed whatever the ship does.
             Projectile* shot = pool->Fire(s, m + right * offset, forward * speed, spec);
-            if (shot && spec.shrapnel > 0) held.push_back(LiveShot{shot, shot->LaunchId()});
+            if (shot && spec.shrapnel > 0) held.push_back(LiveShot{pool, shot->Slot(), shot->LaunchId()});
         }
         const float recoil = RecoilFor(muzzle.depth);
         if (recoil > 0.0f) b->AddForceAtPosition(-forward * recoil, m, ForceMode::Impulse);
@@ -232,9 +232,9 @@ void ShipWeapons::FireVolley() {
 
 // ----- held shots -----
 
-bool ShipWeapons::HeldIsLive(const LiveShot& entry) const {
-    const Projectile* shot = entry.shot.Get();
-    return shot && shot->IsLive() && shot->LaunchId() == entry.launchId;
+Projectile* ShipWeapons::HeldShot(const LiveShot& entry) {
+    const ProjectilePool* pool = entry.pool.Get();
+    return pool ? pool->Find(entry.slot, entry.launchId) : nullptr;
 }
 
 int ShipWeapons::DetonateHeld() {
@@ -243,8 +243,9 @@ int ShipWeapons::DetonateHeld() {
     entries.swap(held);
     int count = 0;
     for (const LiveShot& entry : entries) {
-        if (!HeldIsLive(entry)) continue;
-        entry.shot.Get()->Detonate();
+        Projectile* shot = HeldShot(entry);
+        if (!shot) continue;
+        shot->Detonate();
         ++count;
     }
     return count;
@@ -254,9 +255,9 @@ float ShipWeapons::NearestHeldShotDistance(Vec2 point) const {
     float best = std::numeric_limits<float>::max();
     const Vec2 half = ToroidalWrap::ArenaHalfExtents();
     for (const LiveShot& entry : held) {
-        if (!HeldIsLive(entry)) continue;
-        const RigidBody* b = entry.shot.Get()->Body();
-        const Vec3 at = b ? b->Position() : entry.shot.Get()->transform().Position();
+        const Projectile* shot = HeldShot(entry);
+        if (!shot) continue;
+        const Vec3 at = shot->Position();
         const Vec3 d = ToroidalWrap::ShortestDelta(at, Vec3(point, 0.0f), half);
         best = std::min(best, std::sqrt(d.x * d.x + d.y * d.y));
     }

@@ -22,6 +22,7 @@ class ShipVoxelBody;
 namespace Tessaron::Dynamics {
 
 class Projectile;
+class ProjectilePool;
 class ShipController;
 
 class ShipWeapons : public Engine::Behaviour {
@@ -31,8 +32,9 @@ public:
         int depth = 0;                     // blocks in the stack
     };
     struct LiveShot {
-        Engine::Handle<Projectile> shot;
-        int launchId = 0;  // tells the shot from a later reuse of the same pooled object
+        Engine::Handle<ProjectilePool> pool;
+        int slot = -1;
+        int launchId = 0;  // tells the shot from a later flight from the same slot
     };
 
     static constexpr float BoltSpacing = 0.34f;        // between bolts fired side by side
@@ -117,7 +119,7 @@ protected:
 private:
     void RecountMuzzles();
     void FireVolley();
-    bool HeldIsLive(const LiveShot& entry) const;
+    static Projectile* HeldShot(const LiveShot& entry);
 
     Engine::Handle<VoxelSystem::ShipVoxelBody> ship;
     Engine::Handle<ShipController> controller;

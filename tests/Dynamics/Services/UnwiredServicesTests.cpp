@@ -83,7 +83,7 @@ TEST_F(UnwiredServicesTest, ShotsFlyWrapAndStrikeAsOffline) {
     EXPECT_FLOAT_EQ(Health(*target, {0, 1, 0}), 24.0f);
     ASSERT_TRUE(wrapper->IsLive());
     EXPECT_EQ(wrapper->LaunchId(), wrapperId);
-    EXPECT_LT(wrapper->transform().Position().y, 0.0f);
+    EXPECT_LT(wrapper->Position().y, 0.0f);
 }
 
 // Answers as the online client does between the host's records.

@@ -387,7 +387,7 @@ TEST_F(UfoTest, FiresOnlyWhenItCanLeadTheTargetInTimeAndRetriesEveryStep) {
             EXPECT_EQ(laser->Owner(), nullptr);
             EXPECT_FLOAT_EQ(spec.damage, 0.4f);
             EXPECT_FLOAT_EQ(spec.lifetime, 0.5f);
-            EXPECT_NEAR(glm::length(laser->Body()->LinearVelocity()), 24.0f, 1e-3f);
+            EXPECT_NEAR(glm::length(laser->Velocity()), 24.0f, 1e-3f);
         }
         EXPECT_EQ(ufo->LasersFired() > 0, c.fires);
         EXPECT_EQ(audio->PlayCount(SoundCue::UfoLaser) > 0, c.fires);

@@ -38,8 +38,7 @@ TEST(BoltRender, ABoltGlowsHottestAtItsNoseOverTheBackground) {
         spec.wrapsArena = true;
         // Straight up with its nose at y = 3; frozen in place so the frame shows it there.
         Projectile* shot = ProjectilePool::GetOrCreate()->Fire(nullptr, Vec3(0, 3, 0), Vec3(0, 1, 0), spec);
-        shot->Body()->SetKinematic(true);
-        shot->Body()->SetLinearVelocity(Vec3(0));
+        shot->SetVelocity(Vec3(0));
         scene->RunFrame(0.0f);
         Image img = ScreenCapture::ReadScreen();
         ASSERT_FALSE(img.Empty());
@@ -87,8 +86,7 @@ TEST(BoltRender, DeeperStacksGlowBiggerAndBrighterWithoutWhitingOut) {
             spec.lifetime = Mathf::Infinity;
             // Nose up at y = 7, frozen in place so the frame shows it there.
             b.shot = ProjectilePool::GetOrCreate()->Fire(nullptr, Vec3(b.x, 7, 0), Vec3(0, 1, 0), spec);
-            b.shot->Body()->SetKinematic(true);
-            b.shot->Body()->SetLinearVelocity(Vec3(0));
+            b.shot->SetVelocity(Vec3(0));
         }
         scene->RunFrame(0.0f);
         Image img = ScreenCapture::ReadScreen();

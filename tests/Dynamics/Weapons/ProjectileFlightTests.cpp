@@ -78,7 +78,7 @@ protected:
         return rb;
     }
     static float HeadingDegrees(const Projectile* shot) {
-        Vec3 v = shot->Body()->LinearVelocity();
+        Vec3 v = shot->Velocity();
         return std::atan2(v.y, v.x) * Mathf::Rad2Deg;
     }
 
@@ -101,9 +101,6 @@ TEST_F(FlightTest, VisualScaleFollowsTheRadiusUnlessSet) {
         EXPECT_FLOAT_EQ(shot->VisualScale(), c.expected);
         EXPECT_FLOAT_EQ(shot->VisualLength(), 1.8f * c.expected);
         EXPECT_FLOAT_EQ(shot->VisualWidth(), 0.9f * c.expected);
-        Vec3 s = shot->transform().LocalScale();
-        EXPECT_FLOAT_EQ(s.x, 0.9f * c.expected);
-        EXPECT_FLOAT_EQ(s.y, 1.8f * c.expected);
         pool->Release(shot);
     }
 }
@@ -122,22 +119,14 @@ TEST_F(FlightTest, GlowLayersFollowTheStackDepth) {
         spec.brightness = 2.0f;
         Projectile* shot = Fire(Vec3(0), Vec3(0, 10, 0), spec);
         EXPECT_EQ(shot->GlowLayers(), c.layers);
-        EXPECT_EQ(shot->ActiveLayerObjects(), c.layers - 1);
         EXPECT_FLOAT_EQ(shot->GlowRadius(), 0.45f * Projectile::LayerScale(c.layers - 1));
 
         // The bolt at the material's 5 times the brightness, each layer half the one inside it.
-        auto intensity = [](const MeshRenderer* r) { return r->PropertyBlock().GetFloat("_Intensity", -1); };
-        EXPECT_FLOAT_EQ(intensity(shot->GetComponent<MeshRenderer>()), 10.0f);
-        std::vector<Transform*> layers = shot->transform().Children();
-        for (int d = 1; d < c.layers; ++d) {
-            Transform* t = layers[static_cast<size_t>(d - 1)];
-            EXPECT_FLOAT_EQ(t->LocalScale().x, 1.0f + 0.6f * static_cast<float>(d));
-            EXPECT_FLOAT_EQ(t->LocalScale().y, 1.0f + 0.6f * static_cast<float>(d));
-            EXPECT_FLOAT_EQ(t->LocalPosition().y, 0.12f * static_cast<float>(d));
-            EXPECT_GT(t->LocalPosition().z, 0.0f);  // behind the bolt, away from the viewer
-            const MeshRenderer* r = t->gameObject().GetComponent<MeshRenderer>();
-            EXPECT_FLOAT_EQ(intensity(r), 10.0f / static_cast<float>(1 << d));
-            float phase = r->PropertyBlock().GetFloat("_Phase", -1);
+        EXPECT_FLOAT_EQ(shot->LayerIntensity(0), 10.0f);
+        for (int d = 0; d < c.layers; ++d) {
+            EXPECT_FLOAT_EQ(Projectile::LayerScale(d), 1.0f + 0.6f * static_cast<float>(d));
+            EXPECT_FLOAT_EQ(shot->LayerIntensity(d), 10.0f / static_cast<float>(1 << d));
+            const float phase = shot->LayerPhase(d);
             EXPECT_GE(phase, 0.0f);
             EXPECT_LT(phase, 6.2832f);
         }
@@ -152,11 +141,11 @@ TEST_F(FlightTest, ShotsFlyAtTheirLaunchSpeedWithTheBoltAlongTheVelocity) {
         SCOPED_TRACE(testing::Message() << "velocity " << v.x << "," << v.y);
         Projectile* shot = Fire(Vec3(-40, -20, 0), v);
         Steps(10);
-        Vec3 p = shot->Body()->Position();
+        Vec3 p = shot->Position();
         EXPECT_NEAR(p.x, -40 + v.x * 10 * Dt, 1e-3f);
         EXPECT_NEAR(p.y, -20 + v.y * 10 * Dt, 1e-3f);
-        EXPECT_NEAR(glm::length(shot->Body()->LinearVelocity()), 130.0f, 1e-3f);
-        Vec3 nose = shot->transform().Rotation() * Vec3(0, 1, 0);
+        EXPECT_NEAR(glm::length(shot->Velocity()), 130.0f, 1e-3f);
+        Vec3 nose = shot->Rotation() * Vec3(0, 1, 0);
         EXPECT_NEAR(nose.x, v.x / 130.0f, 1e-5f);
         EXPECT_NEAR(nose.y, v.y / 130.0f, 1e-5f);
         pool->Release(shot);
@@ -207,7 +196,7 @@ TEST_F(FlightTest, ARangedBoltEndsInMidArenaAfterItsLastSweep) {
     Projectile* shot = Fire(Vec3(-5, 0, 0), Vec3(50, 0, 0), spec);
     EXPECT_EQ(StepsUntilEnd(shot, 100), 11);
     EXPECT_EQ(g_sweeps.size(), 10u);  // the range is checked after the step's sweep
-    EXPECT_NEAR(shot->Body()->Position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(shot->Position().x, 5.0f, 1e-3f);
     Counters now = Counters::Now();
     EXPECT_EQ(now.range, start.range + 1);
     EXPECT_EQ(now.edge, start.edge);
@@ -224,7 +213,7 @@ TEST_F(FlightTest, AStepThatEndedInTheSweepSkipsTheRestOfTheFlight) {
     Projectile* shot = Fire(Vec3(88, 0, 0), Vec3(50, 0, 0), spec);
     Steps(20);
     EXPECT_TRUE(shot->IsLive());
-    EXPECT_GT(shot->Body()->Position().x, 100.0f);  // past the edge and never wrapped
+    EXPECT_GT(shot->Position().x, 100.0f);  // past the edge and never wrapped
     EXPECT_EQ(Counters::Now().range, start.range);
     EXPECT_EQ(Counters::Now().edge, start.edge);
 }
@@ -305,7 +294,7 @@ TEST_F(FlightTest, WrappingShotsEndWhenTheyLeaveTheShotView) {
         scene->RunFixedStep();
     }
     EXPECT_TRUE(shot->IsLive());
-    EXPECT_NEAR(shot->Body()->Position().x, -59.0f, 1e-2f);  // wrapped once, 41 units on
+    EXPECT_NEAR(shot->Position().x, -59.0f, 1e-2f);  // wrapped once, 41 units on
     EXPECT_EQ(Counters::Now().offView, start.offView + 1);
     pool->Release(shot);
 
@@ -316,7 +305,7 @@ TEST_F(FlightTest, WrappingShotsEndWhenTheyLeaveTheShotView) {
     view->SetOverride(Vec2(0, 0), Vec2(20, 10));
     Steps(200);
     EXPECT_TRUE(shot->IsLive());
-    EXPECT_NEAR(shot->Body()->Position().x, 20.0f, 1e-2f);  // 200 units: once round the arena
+    EXPECT_NEAR(shot->Position().x, 20.0f, 1e-2f);  // 200 units: once round the arena
     EXPECT_EQ(Counters::Now().offView, start.offView + 1);
 }
 
@@ -344,7 +333,7 @@ TEST_F(FlightTest, MissilesTurnTheShortWayAtTheirHomingRateAndKeepTheirSpeed) {
             scene->RunFixedStep();
             float now = HeadingDegrees(missile);
             EXPECT_NEAR(Mathf::DeltaAngle(heading, now), c.turnPerStep, 1e-3f);
-            EXPECT_NEAR(glm::length(missile->Body()->LinearVelocity()), 20.0f, 1e-3f);
+            EXPECT_NEAR(glm::length(missile->Velocity()), 20.0f, 1e-3f);
             heading = now;
         }
         pool->Release(missile);
@@ -379,13 +368,13 @@ TEST_F(FlightTest, AMissileThatLosesItsTargetLivesTwoSecondsMore) {
 
 TEST_F(FlightTest, ANearlyStillShotKeepsTheRotationItHad) {
     Projectile* shot = Fire(Vec3(0), Vec3(10, 0, 0));
-    EXPECT_NEAR(ZAngleOf(shot->transform().Rotation()), -90.0f, 1e-3f);
+    EXPECT_NEAR(ZAngleOf(shot->Rotation()), -90.0f, 1e-3f);
     pool->Release(shot);
     Projectile* still = Fire(Vec3(0), Vec3(0.0005f, 0.0005f, 0));
     ASSERT_EQ(still, shot);
-    EXPECT_NEAR(ZAngleOf(still->transform().Rotation()), -90.0f, 1e-3f);
+    EXPECT_NEAR(ZAngleOf(still->Rotation()), -90.0f, 1e-3f);
     Steps(3);
-    EXPECT_NEAR(ZAngleOf(still->transform().Rotation()), -90.0f, 1e-3f);
+    EXPECT_NEAR(ZAngleOf(still->Rotation()), -90.0f, 1e-3f);
 }
 
 TEST_F(FlightTest, AShotKnowsItsOwnerAndFallsUnderGravityUntilRetired) {
@@ -396,14 +385,23 @@ TEST_F(FlightTest, AShotKnowsItsOwnerAndFallsUnderGravityUntilRetired) {
 
     Projectile* shot = pool->Fire(ship, Vec3(0), Vec3(20, 0, 0), EndlessBolt());
     EXPECT_EQ(shot->Owner(), ship);
-    EXPECT_TRUE(GravityWell::IsRegistered(shot->Body()));
     Steps(5);
-    EXPECT_LT(shot->Body()->LinearVelocity().y, 0.0f);  // pulled toward the planet below
+    // Pulled toward the planet below by exactly the well's pull at each step's place.
+    EXPECT_LT(shot->Velocity().y, 0.0f);
+    Vec3 v = shot->Velocity();
+    const Vec3 at = shot->Position();
+    const GravityWell* well = planet->GetComponent<GravityWell>();
+    Steps(1);
+    const Vec3 expected = v + well->AccelerationAt(at) * Dt;
+    EXPECT_NEAR(shot->Velocity().x, expected.x, 1e-5f);
+    EXPECT_NEAR(shot->Velocity().y, expected.y, 1e-5f);
 
     const int id = shot->LaunchId();
     pool->Release(shot);
     EXPECT_EQ(shot->Owner(), nullptr);
-    EXPECT_FALSE(GravityWell::IsRegistered(shot->Body()));
+    EXPECT_EQ(shot->Velocity(), Vec3(0));
+    Steps(2);
+    EXPECT_EQ(shot->Velocity(), Vec3(0));  // a spare slot is neither pulled nor moved
     EXPECT_EQ(shot->LaunchId(), id);
 }
 

@@ -163,7 +163,7 @@ TEST_F(ProjectileHitTest, OwnShipIsSparedOnlyDuringTheGrace) {
     EXPECT_FLOAT_EQ(HullLoss(own), 0.0f);
     // Sent back after the grace, it strikes the ship that fired it.
     Steps(12);
-    shot->Body()->SetLinearVelocity(Vec3(-28.0f, 0.0f, 0.0f));
+    shot->SetVelocity(Vec3(-28.0f, 0.0f, 0.0f));
     EXPECT_LE(StepsUntilEnded(shot, shot->LaunchId()), 20);
     EXPECT_GT(HullLoss(own), 0.0f);
 }
@@ -351,8 +351,8 @@ protected:
             scene->RunFixedStep();
             if (shot->Bounces() > bounces) {
                 bounces = shot->Bounces();
-                const Vec3 v = shot->Body()->LinearVelocity();
-                shot->Body()->SetLinearVelocity(-v);
+                const Vec3 v = shot->Velocity();
+                shot->SetVelocity(-v);
             }
         }
         return bounces;
@@ -381,9 +381,9 @@ TEST_F(PlanetHitTest, BouncedBoltLeavesOutwardFromJustAboveTheSurface) {
     Projectile* bolt = pool->Fire(nullptr, Vec3(-6.0f, 1.0f, 0.0f), Vec3(28.0f, 0.0f, 0.0f), Bolt(4.0f));
     for (int i = 0; i < 20 && bolt->Bounces() == 0; ++i) scene->RunFixedStep();
     ASSERT_EQ(bolt->Bounces(), 1);
-    const Vec3 v = bolt->Body()->LinearVelocity();
+    const Vec3 v = bolt->Velocity();
     // Where the bounce put it, before that step's flight carried it on.
-    const Vec3 at = bolt->Body()->Position() - v * 0.02f;
+    const Vec3 at = bolt->Position() - v * 0.02f;
     EXPECT_NEAR(glm::length(Vec2(at)), 2.3f + 0.12f + 0.15f, 1e-4f);
     EXPECT_NEAR(glm::length(v), 28.0f, 1e-3f);
     EXPECT_GT(glm::dot(v, at), 0.0f);

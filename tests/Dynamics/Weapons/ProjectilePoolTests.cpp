@@ -37,7 +37,7 @@ protected:
     }
     std::vector<Projectile*> ActiveList() const { return {pool->Active().begin(), pool->Active().end()}; }
     // Every shot object the pool has made, live or spare.
-    int ShotObjects() const { return static_cast<int>(pool->gameObject().GetComponentsInChildren<Projectile>(true).size()); }
+    int ShotObjects() const { return pool->SlotCount(); }
 };
 
 TEST_F(PoolTest, WakesAsInstanceWithShotViewMaskAndPrewarmedShots) {
@@ -65,24 +65,27 @@ TEST_F(PoolTest, BoltMeshPutsTheNoseAtTheShotsPosition) {
     EXPECT_EQ(mesh->LocalBounds().Min().y, -1.0f);
 }
 
-TEST_F(PoolTest, ShotObjectsAreInactiveColliderlessGhostedBolts) {
-    Projectile* shot = pool->gameObject().GetComponentInChildren<Projectile>(true);
-    ASSERT_NE(shot, nullptr);
-    GameObject& go = shot->gameObject();
-    EXPECT_EQ(go.Name(), "Projectile");
-    EXPECT_FALSE(go.ActiveSelf());
+TEST_F(PoolTest, SpareSlotsWaitUnlitAndOneGhostedObjectDrawsEveryBolt) {
+    for (int i = 0; i < pool->SlotCount(); ++i) EXPECT_EQ(pool->Find(i, 0), nullptr) << "slot " << i;
+    Projectile* shot = pool->Fire(nullptr, Vec3(0), Vec3(0, 1, 0), EndlessBolt());
+    EXPECT_EQ(pool->Find(shot->Slot(), shot->LaunchId()), shot);
+    EXPECT_EQ(pool->Find(shot->Slot(), shot->LaunchId() + 1), nullptr);
+    pool->Release(shot);
     EXPECT_FALSE(shot->IsLive());
     EXPECT_EQ(shot->ActiveIndex(), -1);
+    EXPECT_EQ(pool->Find(shot->Slot(), shot->LaunchId()), nullptr);
+    EXPECT_FLOAT_EQ(pool->ShotMass(), 0.02f);
+
+    MeshRenderer* renderer = pool->BatchRenderer();
+    ASSERT_NE(renderer, nullptr);
+    GameObject& go = renderer->gameObject();
+    EXPECT_EQ(go.Name(), "Bolts");
     EXPECT_EQ(go.transform().Parent(), &pool->transform());
     EXPECT_EQ(go.Layer(), Layers::Projectile);
     EXPECT_EQ(go.GetComponentInChildren<Collider>(true), nullptr);
-    ASSERT_NE(go.GetComponent<RigidBody>(), nullptr);
-    EXPECT_FLOAT_EQ(go.GetComponent<RigidBody>()->Mass(), 0.02f);
-    EXPECT_TRUE(go.GetComponent<RigidBody>()->FreezeRotation());
+    EXPECT_EQ(go.GetComponent<RigidBody>(), nullptr);
     EXPECT_NE(go.GetComponent<WrapGhost>(), nullptr);
-    EXPECT_EQ(go.GetComponent<MeshFilter>()->SharedMesh(), pool->BoltMesh());
-
-    auto* renderer = go.GetComponent<MeshRenderer>();
+    EXPECT_EQ(go.GetComponent<MeshFilter>()->SharedMesh(), pool->BatchMesh());
     Material* m = renderer->SharedMaterial();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m, pool->BoltMaterial());
@@ -90,20 +93,74 @@ TEST_F(PoolTest, ShotObjectsAreInactiveColliderlessGhostedBolts) {
     EXPECT_EQ(m->GetShader(), Shader::Find(Projectile::BoltShaderName));
     EXPECT_FALSE(renderer->CastShadows());
     EXPECT_FALSE(renderer->ReceiveShadows());
+}
 
-    // Two glow layers beneath each shot, drawn like it and ghosted like it.
-    std::vector<Transform*> layers = go.transform().Children();
-    ASSERT_EQ(layers.size(), 2u);
-    for (size_t i = 0; i < layers.size(); ++i) {
-        GameObject& layer = layers[i]->gameObject();
-        EXPECT_EQ(layer.Name(), "GlowLayer" + std::to_string(i + 1));
-        EXPECT_FALSE(layer.ActiveSelf());
-        EXPECT_EQ(layer.Layer(), go.Layer());
-        EXPECT_EQ(layer.GetComponent<MeshFilter>()->SharedMesh(), pool->BoltMesh());
-        EXPECT_EQ(layer.GetComponent<MeshRenderer>()->SharedMaterial(), m);
-        EXPECT_FALSE(layer.GetComponent<MeshRenderer>()->CastShadows());
-        EXPECT_NE(layer.GetComponent<WrapGhost>(), nullptr);
+// The batch holds each live bolt's quad and its glow layers' larger ones, placed and turned as
+// the bolt flies, each quad's corners carrying its intensity and shimmer phase.
+TEST_F(PoolTest, TheBatchIsEveryLiveBoltWithItsGlowLayers) {
+    struct Case {
+        Vec3 at, velocity;
+        int stackDepth;
+    };
+    const Case cases[] = {
+        {Vec3(0, 3, 0), Vec3(0, 10, 0), 1},    // nose up: the bolt alone
+        {Vec3(-20, 5, 0), Vec3(10, 0, 0), 2},  // nose along +x: one glow layer
+        {Vec3(30, -8, 0), Vec3(0, -10, 0), 6}, // nose down: two glow layers
+    };
+    std::vector<Projectile*> shots;
+    for (const Case& c : cases) {
+        ProjectileSpec spec = EndlessBolt();
+        spec.stackDepth = c.stackDepth;
+        spec.brightness = 2.0f;
+        shots.push_back(pool->Fire(nullptr, c.at, c.velocity, spec));
     }
+    pool->Release(pool->Fire(nullptr, Vec3(50, 50, 0), Vec3(1, 0, 0), EndlessBolt()));  // gone: not drawn
+    pool->BuildBatch();
+    const Mesh* mesh = pool->BatchMesh();
+    ASSERT_EQ(mesh->VertexCount(), 4 * (1 + 2 + 3));
+    ASSERT_EQ(mesh->Triangles(0).size(), 6u * (1 + 2 + 3));
+    ASSERT_EQ(mesh->Colors().size(), mesh->Vertices().size());
+    ASSERT_EQ(mesh->Uv(0).size(), mesh->Vertices().size());
+
+    size_t quad = 0;
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const Projectile& shot = *shots[i];
+        const Vec3 nose = glm::normalize(cases[i].velocity);
+        const Vec3 side(nose.y, -nose.x, 0.0f);  // the bolt's local +x
+        ASSERT_EQ(shot.GlowLayers(), Projectile::GlowLayersFor(cases[i].stackDepth));
+        for (int layer = 0; layer < shot.GlowLayers(); ++layer, ++quad) {
+            SCOPED_TRACE(testing::Message() << "shot " << i << " layer " << layer);
+            const float size = Projectile::LayerScale(layer);
+            const float lift = Projectile::ReferenceRadius * static_cast<float>(layer) * shot.VisualLength();
+            // Corner 2 is the right-hand corner at the quad's nose, corner 0 the left at its tail.
+            const Vec3 noseRight = shot.Position() + nose * lift + side * (0.5f * size * shot.VisualWidth());
+            const Vec3 tailLeft = noseRight - side * (size * shot.VisualWidth()) - nose * (size * shot.VisualLength());
+            const Vec3 v2 = mesh->Vertices()[quad * 4 + 2], v0 = mesh->Vertices()[quad * 4 + 0];
+            EXPECT_NEAR(v2.x, noseRight.x, 1e-4f);
+            EXPECT_NEAR(v2.y, noseRight.y, 1e-4f);
+            EXPECT_NEAR(v0.x, tailLeft.x, 1e-4f);
+            EXPECT_NEAR(v0.y, tailLeft.y, 1e-4f);
+            EXPECT_FLOAT_EQ(v0.z, 0.01f * static_cast<float>(layer));  // each layer behind the last
+            EXPECT_EQ(mesh->Uv(0)[quad * 4 + 2], Vec2(1, 1));
+            EXPECT_EQ(mesh->Uv(0)[quad * 4 + 0], Vec2(0, 0));
+            for (size_t k = 0; k < 4; ++k) {
+                const Color c = mesh->Colors()[quad * 4 + k];
+                EXPECT_FLOAT_EQ(c.r, shot.LayerIntensity(layer));
+                EXPECT_FLOAT_EQ(c.g, shot.LayerPhase(layer));
+                EXPECT_TRUE(mesh->LocalBounds().Contains(mesh->Vertices()[quad * 4 + k]));
+            }
+            for (size_t k = 0; k < 6; ++k) {
+                const uint32_t index = mesh->Triangles(0)[quad * 6 + k];
+                EXPECT_GE(index, quad * 4);
+                EXPECT_LT(index, quad * 4 + 4);
+            }
+        }
+    }
+
+    pool->ReleaseAll();
+    pool->BuildBatch();
+    EXPECT_EQ(mesh->VertexCount(), 0);
+    EXPECT_EQ(mesh->IndexCount(), 0u);
 }
 
 TEST(BoltShader, IsRegisteredAdditiveWithItsIntensityAndPhase) {
@@ -138,9 +195,10 @@ TEST_F(PoolTest, SceneSettingsCountWhenThePoolWakes) {
     EXPECT_EQ(custom->SpareCount(), 3);
     EXPECT_EQ(custom->MaxActive(), 2);
     Projectile* shot = custom->Fire(nullptr, Vec3(0), Vec3(1, 0, 0), EndlessBolt());
-    EXPECT_EQ(shot->gameObject().Layer(), 0);
-    EXPECT_FLOAT_EQ(shot->Body()->Mass(), 0.5f);
-    EXPECT_EQ(shot->GetComponent<MeshRenderer>()->SharedMaterial(), mine);
+    ASSERT_TRUE(shot->IsLive());
+    EXPECT_EQ(custom->BatchRenderer()->gameObject().Layer(), 0);
+    EXPECT_FLOAT_EQ(custom->ShotMass(), 0.5f);
+    EXPECT_EQ(custom->BatchRenderer()->SharedMaterial(), mine);
     // The view already existed, so the second pool made none of its own.
     EXPECT_EQ(go->GetComponent<ShotView>(), nullptr);
 }
@@ -234,10 +292,9 @@ TEST_F(PoolTest, ReleaseAllRetiresEveryShot) {
     EXPECT_EQ(pool->ActiveCount(), 0);
     EXPECT_EQ(pool->SpareCount(), 40);
     for (Projectile* s : shots) {
-        EXPECT_FALSE(s->gameObject().ActiveSelf());
+        EXPECT_FALSE(s->IsLive());
         EXPECT_EQ(s->ActiveIndex(), -1);
-        EXPECT_FALSE(GravityWell::IsRegistered(s->Body()));
-        EXPECT_EQ(s->Body()->LinearVelocity(), Vec3(0));
+        EXPECT_EQ(s->Velocity(), Vec3(0));
     }
 }
 
@@ -249,7 +306,7 @@ TEST_F(PoolTest, EventsCarryTheShotAndTheHit) {
         fired.emplace_back(p, v);
         // Raised after the launch: the shot is already flying from the given place.
         Projectile* s = pool->Active().back();
-        liveWhenRaised = s->IsLive() && s->Body()->Position() == p;
+        liveWhenRaised = s->IsLive() && s->Position() == p;
     });
     pool->OnProjectileHit.Subscribe([&](Vec3 p, Vec3) { hits.push_back("hit " + std::to_string(p.x)); });
     pool->OnMissileHit.Subscribe([&](Vec3 p, Vec3) { hits.push_back("missile " + std::to_string(p.x)); });

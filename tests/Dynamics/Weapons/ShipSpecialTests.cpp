@@ -305,11 +305,11 @@ TEST_F(SpecialTest, MissilesLeaveTheHullAndTurnTowardTheTargetAtTheirRate) {
         const Vec3 centre = a.ship->Body()->WorldCenterOfMass();
         EXPECT_EQ(shot->Owner(), a.ship);
         EXPECT_EQ(shot->Target(), foe->Body());
-        const Vec3 at = shot->Body()->Position();
+        const Vec3 at = shot->Position();
         const Vec3 expectedAt = centre + forward * (c.side * (CellHullRadius + 0.3f));
         EXPECT_NEAR(at.x, expectedAt.x, 1e-5f);
         EXPECT_NEAR(at.y, expectedAt.y, 1e-5f);
-        const Vec3 v = shot->Body()->LinearVelocity();
+        const Vec3 v = shot->Velocity();
         EXPECT_NEAR(glm::length(v), c.speed, 1e-4f);
         EXPECT_NEAR(Degrees(v, forward * c.side), 0.0f, 1e-3f);
 
@@ -329,7 +329,7 @@ TEST_F(SpecialTest, MissilesLeaveTheHullAndTurnTowardTheTargetAtTheirRate) {
         for (int i = 0; i < 10; ++i) {
             Steps(1);
             ASSERT_TRUE(shot->IsLive());
-            const Vec3 now = shot->Body()->LinearVelocity();
+            const Vec3 now = shot->Velocity();
             EXPECT_NEAR(Degrees(last, now), 3.0f, 0.01f) << "step " << i;
             EXPECT_NEAR(glm::length(now), c.speed, 1e-3f);
             last = now;
