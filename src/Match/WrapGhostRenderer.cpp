@@ -34,6 +34,16 @@ int WrapGhostRenderer::ImageReach(float viewHalfSize, float extent, float arenaS
 void WrapGhostRenderer::Awake() { cam_ = GetComponent<Camera>(); }
 
 void WrapGhostRenderer::LateUpdate() {
+    lastDrawCount_ = 0;
+    Graphics::DrawWhenRead(*this, static_cast<DeferredDraw&>(*this));
+}
+
+int WrapGhostRenderer::LastDrawCount() const {
+    Graphics::DrawMeshCount();  // has this frame's images worked out if they are still due
+    return lastDrawCount_;
+}
+
+void WrapGhostRenderer::IssueDraws() {
     const Camera* cam = cam_.Get();
     if (!cam) {
         lastDrawCount_ = 0;

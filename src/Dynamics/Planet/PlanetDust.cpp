@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <span>
 #include <utility>
 
@@ -23,7 +24,83 @@ using namespace Engine;
 namespace {
 constexpr float TwoPi = 2.0f * Mathf::PI;
 constexpr float Depth = 3.2f;
+// Dead grains' places are compacted away once there are more than this and an eighth of the
+// list.
+constexpr size_t GoneSlack = 64;
+
+// Four floats (or masks) worked on at once; plain arithmetic on them rounds lane by lane
+// exactly as on single floats.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// A frame's turn of a slot's angle with the first-order correction for the frame's few-ulp
+// difference from the step's length, held on the unit circle so rounding never drifts the
+// radius. One body for single floats and lanes of four, so a grain turned alone lands on the
+// same bits as one turned with others.
+template <typename T>
+void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual) {
+    T ca = cosAngle * cosStep - sinAngle * sinStep;
+    T sa = sinAngle * cosStep + cosAngle * sinStep;
+    const T e = rate * residual;
+    const T ce = ca - sa * e;
+    sa += ca * e;
+    ca = ce;
+    const T fix = 1.5f - 0.5f * (ca * ca + sa * sa);
+    cosAngle = ca * fix;
+    sinAngle = sa * fix;
+}
 }  // namespace
+
+// The orbits of the motes, field by field, each list padded with zeros to whole lanes of four.
+struct PlanetDust::Lanes {
+    std::vector<float> axisX, axisY, minorX, minorY, rate, cosAngle, sinAngle, slotX, slotY, cosStep, sinStep;
+    std::vector<float> wasX, wasY;  // the slot before this frame's turn
+    std::vector<int32_t> nearWake;  // all bits set when the slot before the turn is in a wake's reach
+    size_t size = 0;
+
+    std::array<std::vector<float>*, 13> Fields() {
+        return {&axisX, &axisY, &minorX, &minorY, &rate, &cosAngle, &sinAngle, &slotX, &slotY, &cosStep, &sinStep,
+                &wasX, &wasY};
+    }
+    static size_t Padded(size_t n) { return (n + 3) & ~size_t{3}; }
+    void Reserve(size_t n) {
+        for (auto* f : Fields()) f->reserve(Padded(n));
+        nearWake.reserve(Padded(n));
+    }
+    void Clear() {
+        for (auto* f : Fields()) f->clear();
+        nearWake.clear();
+        size = 0;
+    }
+    void Resize(size_t n) {
+        size = n;
+        for (auto* f : Fields()) f->resize(Padded(n), 0.0f);
+        nearWake.resize(Padded(n), 0);
+        // The padding of the last lane reads as nothing.
+        for (size_t i = n; i < Padded(n); ++i) {
+            for (auto* f : Fields()) (*f)[i] = 0.0f;
+            nearWake[i] = 0;
+        }
+    }
+    void Set(size_t i, const Orbit& o) {
+        axisX[i] = o.axisX, axisY[i] = o.axisY, minorX[i] = o.minorX, minorY[i] = o.minorY, rate[i] = o.rate;
+        cosAngle[i] = o.cosAngle, sinAngle[i] = o.sinAngle, slotX[i] = o.slotX, slotY[i] = o.slotY;
+        cosStep[i] = o.cosStep, sinStep[i] = o.sinStep;
+        wasX[i] = o.slotX, wasY[i] = o.slotY;
+        nearWake[i] = 0;
+    }
+    void Move(size_t to, size_t from) {
+        for (auto* f : Fields()) (*f)[to] = (*f)[from];
+        nearWake[to] = nearWake[from];
+    }
+};
 
 PlanetDust::PlanetDust() = default;
 PlanetDust::~PlanetDust() = default;
@@ -44,7 +121,7 @@ void PlanetDust::Restyle(float speedScale, const std::vector<Color>& newTints, f
 
 namespace {
 // One grain's orbit, decided by its seed: the ellipse it runs on and how its angle moves.
-struct Orbit {
+struct Path {
     float radius, flat, cosTilt, sinTilt, phase, rate;
     Vec3 At(float time, float& depthSign) const {
         const float angle = phase + rate * time;
@@ -61,7 +138,7 @@ struct Family {
 }  // namespace
 
 // The orbit of a seed with the ring's two families' tilts turned into cosines and sines once.
-static Orbit OrbitOf(const PlanetDust& dust, const PlanetRing* r, const Family& first, const Family& second,
+static Path OrbitOf(const PlanetDust& dust, const PlanetRing* r, const Family& first, const Family& second,
                      uint32_t seed) {
     const int lineCount = r ? r->LineCount() : 0;
     const float reach = r ? r->Reach() : 0.0f;
@@ -123,6 +200,7 @@ void PlanetDust::OnEnable() {
 }
 
 void PlanetDust::OnDestroy() {
+    if (ParticleSystem* ps = system.Get()) ps->SetWriter(nullptr);
     if (Material* m = dustMaterial.Get()) Object::Destroy(m);
     if (GameObject* go = root.Get()) Object::Destroy(go);
 }
@@ -154,9 +232,16 @@ void PlanetDust::BuildDust() {
     dustMaterial = m;
     ps->SetMaterial(m);
     system = ps;
+    ps->SetWriter(this);
     motes.clear();
-    // Room for grains put in among the others (only a write from outside does that).
-    motes.reserve(static_cast<size_t>(capacity) * 2);
+    if (!lanes) lanes = std::make_unique<Lanes>();
+    lanes->Clear();
+    goneCount = 0;
+    // Room for the places of dead grains until they are compacted away, and for grains put in
+    // among the others (only a write from outside does that).
+    const size_t room = static_cast<size_t>(capacity) * 2 + GoneSlack + 4;
+    motes.reserve(room);
+    lanes->Reserve(room);
     lastTime = Time::GameTime();
     ps->Play();
     ps->Emit(count);
@@ -234,12 +319,11 @@ void CosSinOfStep(float x, float& c, float& s) {
 }
 }  // namespace
 
-PlanetDust::Mote PlanetDust::MakeMote(uint32_t seed, float time) const {
+PlanetDust::Orbit PlanetDust::MakeOrbit(uint32_t seed, float time) const {
     Family first, second;
     Families(ring.Get(), first, second);
-    const Orbit o = OrbitOf(*this, ring.Get(), first, second, seed);
-    Mote m;
-    m.seed = seed;
+    const Path o = OrbitOf(*this, ring.Get(), first, second, seed);
+    PlanetDust::Orbit m;
     // As At() has it: (cosTilt px - sinTilt py, sinTilt px + cosTilt py), px = radius cos,
     // py = radius flat sin.
     m.axisX = o.cosTilt * o.radius;
@@ -253,11 +337,100 @@ PlanetDust::Mote PlanetDust::MakeMote(uint32_t seed, float time) const {
     m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
     m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
     CosSinOfStep(o.rate * stepDelta, m.cosStep, m.sinStep);
+    return m;
+}
+
+// A mote for a grain born since the last update, at the end of the list: its slot then, turned
+// on by this frame's step.
+size_t PlanetDust::AddMote(uint32_t seed, float dt, float residual) {
+    Orbit o = MakeOrbit(seed, lastTime);
+    const float wasX = o.slotX, wasY = o.slotY;
+    if (dt > 0.0f) {
+        Turn(o.cosAngle, o.sinAngle, o.cosStep, o.sinStep, o.rate, residual);
+        o.slotX = o.axisX * o.cosAngle + o.minorX * o.sinAngle;
+        o.slotY = o.axisY * o.cosAngle + o.minorY * o.sinAngle;
+    }
+    Lanes& l = *lanes;
+    const size_t i = l.size;
+    l.Resize(i + 1);
+    l.Set(i, o);
+    l.wasX[i] = wasX;
+    l.wasY[i] = wasY;
+    Mote m;
+    m.seed = seed;
     Particle rest;
     Colour(rest, seed, 0.0f);
     m.restColour = rest.startColor;
     m.restSize = rest.startSize;
-    return m;
+    motes.push_back(m);
+    return i;
+}
+
+// Every slot turned on by the frame, four at a time, and each marked when the slot it turned
+// from lies in a wake's reach (as the grain's particle would have it there).
+void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
+    Lanes& l = *lanes;
+    if (restep)
+        for (size_t i = 0; i < l.size; ++i) CosSinOfStep(l.rate[i] * dt, l.cosStep[i], l.sinStep[i]);
+    if (dt <= 0.0f) return;
+    const float reachSq = wakeRadius * wakeRadius * 1.0001f;
+    const size_t padded = Lanes::Padded(l.size);
+    // The lists apart from one another, so that no store makes the compiler read a list's
+    // place again.
+    float* __restrict cosAngle = l.cosAngle.data();
+    float* __restrict sinAngle = l.sinAngle.data();
+    float* __restrict slotX = l.slotX.data();
+    float* __restrict slotY = l.slotY.data();
+    float* __restrict wasXs = l.wasX.data();
+    float* __restrict wasYs = l.wasY.data();
+    int32_t* __restrict nearWake = l.nearWake.data();
+    const float* __restrict cosStep = l.cosStep.data();
+    const float* __restrict sinStep = l.sinStep.data();
+    const float* __restrict rate = l.rate.data();
+    const float* __restrict axisX = l.axisX.data();
+    const float* __restrict axisY = l.axisY.data();
+    const float* __restrict minorX = l.minorX.data();
+    const float* __restrict minorY = l.minorY.data();
+    const int wakesNow = wakeCount;
+    const float planetX = stepPlanet.x, planetY = stepPlanet.y;
+    for (size_t i = 0; i < padded; i += 4) {
+        Float4 ca = Load4(cosAngle + i), sa = Load4(sinAngle + i);
+        Turn(ca, sa, Load4(cosStep + i), Load4(sinStep + i), Load4(rate + i), residual);
+        const Float4 wasX = Load4(slotX + i), wasY = Load4(slotY + i);
+        Store4(wasXs + i, wasX);
+        Store4(wasYs + i, wasY);
+        Store4(cosAngle + i, ca);
+        Store4(sinAngle + i, sa);
+        Store4(slotX + i, Load4(axisX + i) * ca + Load4(minorX + i) * sa);
+        Store4(slotY + i, Load4(axisY + i) * ca + Load4(minorY + i) * sa);
+        Mask4 near = {0, 0, 0, 0};
+        if (wakesNow > 0) {
+            const Float4 atX = planetX + wasX, atY = planetY + wasY;
+            for (int w = 0; w < wakesNow; ++w) {
+                const Wake& wake = wakes[static_cast<size_t>(w)];
+                const Float4 dx = atX - wake.position.x, dy = atY - wake.position.y;
+                near |= (dx * dx + dy * dy <= reachSq);
+            }
+        }
+        std::memcpy(nearWake + i, &near, sizeof near);
+    }
+}
+
+// Compacts the dead grains' places away, keeping the order.
+void PlanetDust::DropGone() {
+    Lanes& l = *lanes;
+    size_t kept = 0;
+    for (size_t i = 0; i < motes.size(); ++i) {
+        if (motes[i].gone) continue;
+        if (kept != i) {
+            motes[kept] = motes[i];
+            l.Move(kept, i);
+        }
+        ++kept;
+    }
+    motes.resize(kept);
+    l.Resize(kept);
+    goneCount = 0;
 }
 
 // The brighter, larger look of a grain moving at `speed`.
@@ -277,7 +450,7 @@ void PlanetDust::Step() {
     if (!ps || !ring) return;
     const float now = Time::GameTime();
     const float dt = StepDelta(now, lastTime);
-    std::span<Particle> grains = ps->EditParticles();
+    std::span<Particle> grains = ps->WriterParticles();
     const int n = static_cast<int>(grains.size());
     liveCount = n;
     const Vec3 planet = transform().Position();
@@ -291,54 +464,64 @@ void PlanetDust::Step() {
     // A changed belt (or a restyle) works every orbit out afresh. The step turns are for one
     // frame length; the few-ulp wobble of game-time differences is turned on by a first-order
     // correction (its error is below a float's), a frame of another length works them out again.
-    if (BeltChanged() || !warmed) motes.clear();
+    if (BeltChanged() || !warmed) {
+        motes.clear();
+        lanes->Clear();
+        goneCount = 0;
+    }
     const bool restep = !(std::fabs(dt - stepDelta) <= 1e-3f * stepDelta);
     if (restep) stepDelta = dt;
     const float residual = dt - stepDelta;
     const float reachSq = wakeRadius * wakeRadius * 1.0001f;
+    // Every grain may be new this frame: room for them all, so that no list moves while it
+    // is walked.
+    if (motes.size() + static_cast<size_t>(n) > motes.capacity()) {
+        DropGone();
+        motes.reserve(motes.size() + static_cast<size_t>(n));
+        lanes->Reserve(motes.size() + static_cast<size_t>(n));
+    }
+    TurnSlots(dt, residual, restep);
+    // Particles written from outside since the last update hold their own values: every grain
+    // is worked from its particle this once.
+    const bool rewritten = ps->Rewrites() != seenRewrites;
+    const bool mayHold = warmed && !rewritten;
+    Lanes& l = *lanes;
+    const int32_t* __restrict nearWake = l.nearWake.data();
     // The survivors keep their order and the newborn come last, so each grain's mote is at or
-    // after the last one taken, and the list is compacted in place as it goes.
-    size_t next = 0, kept = 0;
+    // after the last one taken; the ones passed over died.
+    const size_t listed = motes.size();
+    size_t next = 0;
+    bool anyHeld = false;
     for (int i = 0; i < n; ++i) {
         Particle& p = grains[static_cast<size_t>(i)];
         const uint32_t seed = p.randomSeed;
         size_t k = next;
-        while (k < motes.size() && motes[k].seed != seed) ++k;
-        if (k < motes.size()) {
-            if (k != kept) motes[kept] = motes[k];
+        while (k < listed && (motes[k].gone || motes[k].seed != seed)) ++k;
+        if (k < listed) {
+            for (size_t j = next; j < k; ++j) {
+                if (motes[j].gone) continue;
+                motes[j].gone = true;
+                ++goneCount;
+            }
             next = k + 1;
-            if (restep) CosSinOfStep(motes[kept].rate * dt, motes[kept].cosStep, motes[kept].sinStep);
-        } else if (kept < next) {
-            motes[kept] = MakeMote(seed, lastTime);  // born since the last update: its slot then
         } else {
-            // Put in among grains still to come (only a write from outside does that).
-            motes.insert(motes.begin() + static_cast<std::ptrdiff_t>(kept), MakeMote(seed, lastTime));
-            ++next;
+            k = AddMote(seed, dt, residual);
         }
-        // Worked on a copy, so that writing the particle never makes the compiler read the
-        // mote again.
-        Mote m = motes[kept];
-        // The slot at the last update, then turned on by this frame's step.
-        const Vec2 was(m.slotX, m.slotY);
-        if (dt > 0.0f) {
-            float ca = m.cosAngle * m.cosStep - m.sinAngle * m.sinStep;
-            float sa = m.sinAngle * m.cosStep + m.cosAngle * m.sinStep;
-            const float e = m.rate * residual;
-            const float ce = ca - sa * e;
-            sa += ca * e;
-            ca = ce;
-            // Held on the unit circle, so rounding never drifts the radius.
-            const float fix = 1.5f - 0.5f * (ca * ca + sa * sa);
-            m.cosAngle = ca * fix;
-            m.sinAngle = sa * fix;
-            m.slotX = m.axisX * m.cosAngle + m.minorX * m.sinAngle;
-            m.slotY = m.axisY * m.cosAngle + m.minorY * m.sinAngle;
-            motes[kept] = m;
+        Mote& mote = motes[k];
+        // At rest on its slot and out of every wake's reach: it stays so, and its particle is
+        // written when read.
+        if (mote.resting && mayHold && (dt <= 0.0f || nearWake[k] == 0)) {
+            anyHeld = true;
+            continue;
         }
-        ++kept;
-        const float sign = m.sinAngle > 0.0f ? 1.0f : -1.0f;
-        const Vec2 home(planet.x + m.slotX, planet.y + m.slotY);
-        const Vec3 at3 = p.position, v3 = p.velocity;
+        // A held particle still holds the place the grain had before the last update; the
+        // grain is at its slot then.
+        const bool held = mote.resting && !rewritten;
+        const Vec2 was = dt > 0.0f ? Vec2(l.wasX[k], l.wasY[k]) : Vec2(l.slotX[k], l.slotY[k]);
+        const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
+        const Vec2 home(planet.x + l.slotX[k], planet.y + l.slotY[k]);
+        const Vec3 at3 = held ? Vec3(stepPlanet.x + was.x, stepPlanet.y + was.y, 0.0f) : p.position;
+        const Vec3 v3 = p.velocity;
         Vec2 velocity(0.0f);
         Vec2 position = home;
         if (!warmed) {
@@ -359,18 +542,47 @@ void PlanetDust::Step() {
             velocity = (a - offset * returnSpring * dt) * damping;
             if (glm::dot(offset, offset) > 0.01f) ++disturbed;
         }
-        if (velocity.x == 0.0f && velocity.y == 0.0f) {
-            p.startColor = m.restColour;
-            p.startSize = m.restSize;
+        // A grain this slow looks, to the bit, as it does at rest (the speed's share of the
+        // look is below half a float's step at every term), which most settling grains are.
+        const float speed = velocity.x == 0.0f && velocity.y == 0.0f ? 0.0f : glm::length(velocity);
+        if (speed * 0.18f < 0x1p-26f) {
+            p.startColor = mote.restColour;
+            p.startSize = mote.restSize;
         } else {
-            Colour(p, seed, glm::length(velocity));
+            Colour(p, seed, speed);
         }
         p.position = {position.x, position.y, planet.z + sign * Depth};
         p.velocity = {velocity.x, velocity.y, 0.0f};
+        mote.resting = velocity.x == 0.0f && velocity.y == 0.0f && position == home;
     }
-    motes.resize(kept);
+    for (size_t j = next; j < listed; ++j) {
+        if (motes[j].gone) continue;
+        motes[j].gone = true;
+        ++goneCount;
+    }
+    if (goneCount > GoneSlack + motes.size() / 8) DropGone();
+    if (anyHeld) ps->MarkDue();
+    seenRewrites = ps->Rewrites();
+    stepPlanet = planet;
     warmed = true;
     lastTime = now;
+}
+
+// The places of the grains at rest, as the last update left them.
+void PlanetDust::WriteDue(std::span<Particle> particles) {
+    if (!lanes) return;
+    const Lanes& l = *lanes;
+    const size_t listed = motes.size();
+    size_t next = 0;
+    for (Particle& p : particles) {
+        size_t k = next;
+        while (k < listed && (motes[k].gone || motes[k].seed != p.randomSeed)) ++k;
+        if (k == listed) continue;  // born since
+        next = k + 1;
+        if (!motes[k].resting) continue;
+        const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
+        p.position = {stepPlanet.x + l.slotX[k], stepPlanet.y + l.slotY[k], stepPlanet.z + sign * Depth};
+    }
 }
 
 }  // namespace Tessaron::Dynamics

@@ -4,11 +4,17 @@
 // from its particle seed through a hash; ship wakes push grains off their slots and a damped
 // spring pulls them back, so a passing ship leaves a swirl that heals over a second or two.
 // Purely visual. The orbit of each grain is worked out once, when it is born or the belt
-// changes, and from then on its slot is advanced by a small rotation each frame.
+// changes, and from then on its slot is advanced by a small rotation each frame, all grains at
+// once in lanes of four.
 //
-// Added by the ring beside itself; the planet body restyles it at every apply. The grains are
-// read from the particle system, moved and written back after every frame.
+// Added by the ring beside itself; the planet body restyles it at every apply. After every
+// frame the grains a wake reaches, and those still settling, are moved and written back to the
+// particle system; a grain at rest on its slot is not touched: its place is written only when
+// the particles are read (the batch of a drawn frame, or anyone reading them), so a frame
+// nobody looks at costs little more than the turn of the slots.
 #include <array>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "Engine/Core/Component.h"
@@ -27,7 +33,7 @@ namespace Tessaron::Dynamics {
 
 class PlanetRing;
 
-class PlanetDust : public Engine::Behaviour {
+class PlanetDust : public Engine::Behaviour, private Engine::ParticleWriter {
 public:
     struct Wake {
         Engine::Vec2 position{0.0f};  // the ship's centre of mass
@@ -94,17 +100,23 @@ protected:
 private:
     // A grain's orbit worked out from its seed, with the slot it held at the last update and
     // the turn a frame of `stepDelta` makes.
-    struct Mote {
-        uint32_t seed = 0;
+    struct Orbit {
         float axisX = 0.0f, axisY = 0.0f;  // the slot is axis x cos + minor x sin
         float minorX = 0.0f, minorY = 0.0f;
         float rate = 0.0f;
         float cosAngle = 1.0f, sinAngle = 0.0f;  // of the angle at the last update
         float slotX = 0.0f, slotY = 0.0f;        // the slot then, from the planet's centre
         float cosStep = 1.0f, sinStep = 0.0f;
+    };
+    // What a grain keeps besides its orbit, which lives in the lanes at the same index.
+    struct Mote {
+        uint32_t seed = 0;
         Engine::Color32 restColour;  // the colour and size of a grain at rest
         float restSize = 0.0f;
+        bool resting = false;  // on its slot at rest: its particle is written only when read
+        bool gone = false;     // its particle died; the place is reused at the next compaction
     };
+    struct Lanes;
     // What the orbits were worked out from; any change works them out again.
     struct BeltShape {
         std::vector<float> lineRadii;
@@ -116,14 +128,24 @@ private:
     void BuildDust();
     void GatherWakes();
     bool BeltChanged();
-    Mote MakeMote(uint32_t seed, float time) const;
+    Orbit MakeOrbit(uint32_t seed, float time) const;
+    size_t AddMote(uint32_t seed, float dt, float residual);
+    void TurnSlots(float dt, float residual, bool restep);
+    void DropGone();
+    void WriteDue(std::span<Engine::Particle> particles) override;
     void Colour(Engine::Particle& p, uint32_t seed, float speed) const;
 
     Engine::Handle<PlanetRing> ring;
     Engine::Handle<Engine::ParticleSystem> system;
     Engine::Handle<Engine::GameObject> root;
     Engine::Handle<Engine::Material> dustMaterial;
-    std::vector<Mote> motes;  // one per live grain, in the particles' order
+    // One per grain, in the particles' order, with the places of dead grains among them until
+    // they are compacted away.
+    std::vector<Mote> motes;
+    std::unique_ptr<Lanes> lanes;
+    size_t goneCount = 0;
+    uint64_t seenRewrites = 0;  // the particle system's count of outside writes at the last update
+    Engine::Vec3 stepPlanet{0.0f};  // the planet's centre at the last update
     float stepDelta = 0.0f;   // the frame time every mote's step turn is for
     BeltShape shape;
     std::array<Wake, WakeSlots> wakes{};

@@ -13,6 +13,9 @@ namespace Tessaron::Engine {
 namespace {
 struct Queue {
     std::vector<QueuedDraw> draws;
+    std::vector<QueuedDraw> spare;  // the other list while deferred sources are asked
+    int deferredPending = 0;
+    bool expanding = false;
     std::vector<MaterialPropertyBlock> blocks;  // kept for reuse; `blocksUsed` are live
     size_t blocksUsed = 0;
     uint64_t frame = ~uint64_t{0};
@@ -29,8 +32,30 @@ void DropStaleFrame() {
     if (q.frame != now) {
         q.draws.clear();
         q.blocksUsed = 0;
+        q.deferredPending = 0;
         q.frame = now;
     }
+}
+
+// Asks every deferred source of the frame for its draws, in its place. The two lists swap,
+// so that a warm frame allocates nothing.
+void ExpandDeferred() {
+    DropStaleFrame();
+    Queue& q = Q();
+    if (q.deferredPending == 0 || q.expanding) return;
+    q.expanding = true;
+    q.deferredPending = 0;
+    q.spare.clear();
+    std::swap(q.draws, q.spare);
+    for (QueuedDraw& d : q.spare) {
+        if (!d.deferred) {
+            q.draws.push_back(std::move(d));
+        } else if (d.deferredOwner.Get()) {
+            d.deferred->IssueDraws();
+        }
+    }
+    q.spare.clear();
+    q.expanding = false;
 }
 
 void ResetGraphics() {
@@ -63,13 +88,28 @@ void Graphics::DrawMesh(Mesh* mesh, const Mat4& matrix, Material* material, int 
     q.draws.push_back(std::move(d));
 }
 
-int Graphics::DrawMeshCount() {
+void Graphics::DrawWhenRead(Object& owner, DeferredDraw& source) {
     DropStaleFrame();
+    Queue& q = Q();
+    if (q.expanding) {
+        // Asked while the queue is being read: its place is now.
+        source.IssueDraws();
+        return;
+    }
+    QueuedDraw d;
+    d.deferredOwner = &owner;
+    d.deferred = &source;
+    q.draws.push_back(std::move(d));
+    ++q.deferredPending;
+}
+
+int Graphics::DrawMeshCount() {
+    ExpandDeferred();
     return static_cast<int>(Q().draws.size());
 }
 
 const std::vector<QueuedDraw>& Graphics::QueuedDraws() {
-    DropStaleFrame();
+    ExpandDeferred();
     return Q().draws;
 }
 
@@ -84,6 +124,7 @@ void Graphics::ClearQueue() {
     Queue& q = Q();
     q.draws.clear();
     q.blocksUsed = 0;
+    q.deferredPending = 0;
 }
 
 void Graphics::WaitForGpu() { GLDevice::Finish(); }

@@ -13,6 +13,19 @@ class Mesh;
 class Material;
 class Camera;
 
+// Something whose drawing data is worth building only for a frame that is drawn. It queues
+// itself with Graphics::DrawWhenRead in its late update; the first time the frame's queue is
+// read (a camera collecting its draws, or anyone asking for the queue or its count) its
+// IssueDraws runs once, and the draws it issues take its place in the queue, so the order is
+// the one an immediate draw would have had. A frame nobody reads costs it nothing.
+class DeferredDraw {
+public:
+    virtual void IssueDraws() = 0;
+
+protected:
+    ~DeferredDraw() = default;
+};
+
 struct QueuedDraw {
     Handle<Mesh> mesh;
     int subMesh = 0;
@@ -22,6 +35,9 @@ struct QueuedDraw {
     Handle<Camera> camera;  // null: every camera that sees the layer
     int blockIndex = -1;    // into the frame's copied property blocks
     bool castShadows = false, receiveShadows = false;
+    // A place held for a deferred source (its owner's lifetime guards the pointer).
+    Handle<Object> deferredOwner;
+    DeferredDraw* deferred = nullptr;
 };
 
 namespace Graphics {
@@ -35,9 +51,13 @@ bool IsBatchMode();
 void DrawMesh(Mesh* mesh, const Mat4& matrix, Material* material, int layer, Camera* camera = nullptr,
               int subMesh = 0, const MaterialPropertyBlock* block = nullptr, bool castShadows = false,
               bool receiveShadows = false);
-// DrawMesh calls accepted so far in the current frame.
+// Holds `source`'s place in this frame's queue until the queue is read (see DeferredDraw).
+// A source whose owner is gone by then draws nothing.
+void DrawWhenRead(Object& owner, DeferredDraw& source);
+// DrawMesh calls accepted so far in the current frame (deferred sources asked first).
 int DrawMeshCount();
-// This frame's queue (older frames' entries are dropped when the frame changes).
+// This frame's queue, deferred sources' draws in their places (older frames' entries are
+// dropped when the frame changes).
 const std::vector<QueuedDraw>& QueuedDraws();
 const MaterialPropertyBlock* QueuedBlock(const QueuedDraw& d);
 void ClearQueue();

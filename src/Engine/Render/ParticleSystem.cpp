@@ -125,7 +125,13 @@ void ParticleSystem::SetMaxParticles(int count) {
 
 void ParticleSystem::Clear() {
     particles_.clear();
+    due_ = false;
     emitDebt_ = 0.0f;
+}
+
+void ParticleSystem::WriteDue() {
+    due_ = false;
+    if (writer_) writer_->WriteDue(particles_);
 }
 
 void ParticleSystem::ShapePoint(Vec3& position, Vec3& direction) {
@@ -191,6 +197,7 @@ int ParticleSystem::Emit(const ParticleEmitParams& params, int count) {
 }
 
 int ParticleSystem::GetParticles(std::span<Particle> out) const {
+    Settle();
     const size_t n = std::min(out.size(), particles_.size());
     std::copy_n(particles_.begin(), n, out.begin());
     return static_cast<int>(n);
@@ -198,6 +205,9 @@ int ParticleSystem::GetParticles(std::span<Particle> out) const {
 
 void ParticleSystem::SetParticles(std::span<const Particle> in) {
     const size_t n = std::min(in.size(), static_cast<size_t>(capacity_));
+    // Every value is given, so nothing held back is due any more.
+    due_ = false;
+    ++rewrites_;
     particles_.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
@@ -213,6 +223,8 @@ void ParticleSystem::Simulate(float dt) {
     }
     noiseTime_ += dt;
     const bool drift = noise.enabled && noise.strength != 0.0f;
+    // Held-back particles do not move by themselves; drift moves them from where they are.
+    if (drift) Settle();
     const float f = noise.frequency;
     const float tt = noiseTime_ * f;
     size_t kept = 0;
@@ -237,6 +249,8 @@ void ParticleSystem::Simulate(float dt) {
 void ParticleSystem::Update() { Simulate(Time::DeltaTime()); }
 
 Mesh* ParticleSystem::BuildBatch() {
+    batchDue_ = false;
+    Settle();
     Mesh* mesh = mesh_.Get();
     if (!mesh) return nullptr;
     const size_t n = particles_.size();
@@ -307,8 +321,14 @@ Mesh* ParticleSystem::BuildBatch() {
     return mesh;
 }
 
+// The batch is built only for a frame that is drawn, when the render asks for the draws.
 void ParticleSystem::LateUpdate() {
-    Mesh* mesh = BuildBatch();
+    batchDue_ = true;
+    Graphics::DrawWhenRead(*this, static_cast<DeferredDraw&>(*this));
+}
+
+void ParticleSystem::IssueDraws() {
+    Mesh* mesh = BatchMesh();
     Material* material = material_.Get();
     if (!mesh || !material || particles_.empty()) return;
     Graphics::DrawMesh(mesh, Mat4(1.0f), material, gameObject().Layer(), nullptr, 0, nullptr, castShadows,

@@ -13,7 +13,8 @@
 //
 // Space: in `Local` space positions and velocities are in the system object's own frame and
 // move with it; in `World` space they are world values. Either way the batch is built in world
-// space, after every other behaviour's late update, as camera-facing quads (the game's cameras
+// space, for a frame that is drawn (the render asks for it after every other behaviour's late
+// update; `BatchMesh` builds a batch that is due when read), as camera-facing quads (the game's cameras
 // all look along +z, so a quad faces them in the x-y plane), each quad coloured
 // startColor x colour-over-life and sized startSize x size-over-life, and drawn with the
 // system's material through `Graphics::DrawMesh` on the object's layer. Quad corners carry uv
@@ -21,6 +22,9 @@
 //
 // Randomness (start values, shape points, seeds) comes from the system's own generator
 // (`seed`), never the engine's global one.
+//
+// A writer (the planet dust) may keep some particles' values for itself and write them only
+// when the particles are read: every read (and the batch) asks it first.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,11 +34,23 @@
 #include "Engine/Core/EffectRandom.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
+#include "Engine/Render/Graphics.h"
 
 namespace Tessaron::Engine {
 
 class Material;
 class Mesh;
+struct Particle;
+
+// Something that holds values of live particles back and writes them when they are read.
+class ParticleWriter {
+public:
+    // Writes what is due into the live particles, as they are now.
+    virtual void WriteDue(std::span<Particle> particles) = 0;
+
+protected:
+    ~ParticleWriter() = default;
+};
 
 // A colour of 8 bits per channel, as particles store theirs.
 struct Color32 {
@@ -123,7 +139,7 @@ struct ParticleEmitParams {
     void SetLifetime(float l) { startLifetime = l, hasLifetime = true; }
 };
 
-class ParticleSystem final : public Behaviour {
+class ParticleSystem final : public Behaviour, private DeferredDraw {
 public:
     // Settings; change them at any time.
     ParticleSpace simulationSpace = ParticleSpace::Local;
@@ -178,16 +194,38 @@ public:
     int GetParticles(std::span<Particle> out) const;
     // The live particles become these (at most the capacity), seeds and all.
     void SetParticles(std::span<const Particle> in);
-    std::span<const Particle> Particles() const { return particles_; }
+    std::span<const Particle> Particles() const {
+        Settle();
+        return particles_;
+    }
     // The live particles to change in place (the same as reading them out and writing them
     // back, without the two copies); valid until the next emission, simulation or write.
-    std::span<Particle> EditParticles() { return particles_; }
+    std::span<Particle> EditParticles() {
+        Settle();
+        ++rewrites_;
+        return particles_;
+    }
+    // Times the live particles were written from outside (SetParticles, EditParticles).
+    uint64_t Rewrites() const { return rewrites_; }
+
+    // The writer that holds values back (null: none); it alone edits through WriterParticles,
+    // which reads the particles as they are, without asking it, and counts as no rewrite.
+    void SetWriter(ParticleWriter* writer) {
+        writer_ = writer;
+        due_ = false;
+    }
+    void MarkDue() { due_ = writer_ != nullptr; }
+    std::span<Particle> WriterParticles() { return particles_; }
 
     // What each frame does: emission by rate (while playing), then ageing and moving.
     void Simulate(float dt);
-    // Builds the billboard batch now (each late update does) and returns its mesh.
+    // Builds the billboard batch now and returns its mesh.
     Mesh* BuildBatch();
-    Mesh* BatchMesh() const { return mesh_.Get(); }
+    // The batch, built first when a late update left it due.
+    Mesh* BatchMesh() {
+        if (batchDue_) BuildBatch();
+        return mesh_.Get();
+    }
     // Emitted so far (by rate and by Emit).
     long long EmittedCount() const { return emitted_; }
 
@@ -199,10 +237,20 @@ protected:
     int ExecutionOrder() const override { return 1 << 30; }
 
 private:
+    void IssueDraws() override;
+    // Has the writer write what it holds back (a read changes nothing that was due).
+    void Settle() const {
+        if (due_) const_cast<ParticleSystem*>(this)->WriteDue();
+    }
+    void WriteDue();
     bool MakeParticle(const ParticleEmitParams* params);
     void ShapePoint(Vec3& position, Vec3& direction);
 
     std::vector<Particle> particles_;
+    ParticleWriter* writer_ = nullptr;
+    bool due_ = false;
+    bool batchDue_ = false;
+    uint64_t rewrites_ = 0;
     int capacity_ = 0;
     bool playing_ = false;
     float emitDebt_ = 0.0f;

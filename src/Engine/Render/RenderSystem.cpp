@@ -73,6 +73,8 @@ void RenderSystem::Compact() const {
 void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawItem>& out, int* culled) const {
     out.clear();
     Compact();
+    // Asked first: a deferred source may fill the meshes of renderers as well as queue draws.
+    const std::vector<QueuedDraw>& queued = Graphics::QueuedDraws();
     int skipped = 0;
     ViewVolume vol{camera.ViewMatrix(), camera.OrthographicSize() * camera.Aspect(), camera.OrthographicSize(),
                    camera.NearClip(), camera.FarClip()};
@@ -94,7 +96,7 @@ void RenderSystem::CollectDraws(const Camera& camera, std::vector<DrawItem>& out
         const PropertySheet* block = r->HasPropertyBlock() ? &r->PropertyBlock().Sheet() : nullptr;
         for (int k = 0; k < subs; ++k) AddSubMeshes(out, *mesh, k, r->MaterialAt(k), model, block, depth);
     }
-    for (const QueuedDraw& d : Graphics::QueuedDraws()) {
+    for (const QueuedDraw& d : queued) {
         const Mesh* mesh = d.mesh.Get();
         const Material* material = d.material.Get();
         if (!mesh || !material || mesh->VertexCount() == 0 || !camera.SeesLayer(d.layer)) continue;

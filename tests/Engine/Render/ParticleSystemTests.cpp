@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Engine/Core/EffectRandom.h"
@@ -179,6 +180,82 @@ TEST_F(ParticleFixture, OneBatchPerSystemIsQueuedEachFrame) {
     EXPECT_EQ(Graphics::DrawMeshCount() - before, 1);
     EXPECT_EQ(ps->BatchMesh()->VertexCount(), 200);
     EXPECT_EQ(ps->BatchMesh()->Triangles(0).size(), 300u);
+}
+
+TEST_F(ParticleFixture, TheBatchIsBuiltForAFrameThatIsReadAndNoOther) {
+    Material* m = Material::Create(Shader::Find(Shader::ParticlesAdditive), "P");
+    ParticleSystem* ps = Make();
+    ps->SetMaterial(m);
+    ps->Emit(50);
+    scene->RunFrame(0.01f);
+    Mesh* mesh = ps->BatchMesh();
+    ASSERT_EQ(mesh->VertexCount(), 200);
+    // Nobody reads this frame: the batch waits.
+    ps->Emit(10);
+    scene->RunFrame(0.01f);
+    EXPECT_EQ(mesh->VertexCount(), 200);
+    // The render's read of the frame's draws builds it.
+    EXPECT_EQ(Graphics::DrawMeshCount(), 1);
+    EXPECT_EQ(mesh->VertexCount(), 240);
+    // So does asking for the batch.
+    ps->Emit(5);
+    scene->RunFrame(0.01f);
+    EXPECT_EQ(ps->BatchMesh()->VertexCount(), 260);
+    EXPECT_EQ(ps->BatchMesh(), mesh);
+}
+
+// Moves every particle it is asked to write to x = 42.
+struct HoldingWriter final : ParticleWriter {
+    int writes = 0;
+    void WriteDue(std::span<Particle> particles) override {
+        ++writes;
+        for (Particle& p : particles) p.position.x = 42.0f;
+    }
+};
+
+TEST_F(ParticleFixture, HeldBackValuesAreWrittenBeforeEveryRead) {
+    Material* m = Material::Create(Shader::Find(Shader::ParticlesAdditive), "P");
+    ParticleSystem* ps = Make();
+    ps->SetMaterial(m);
+    ps->startSpeed = {0.0f, 0.0f};
+    ps->Emit(5);
+    HoldingWriter writer;
+    ps->SetWriter(&writer);
+    struct Read {
+        const char* name;
+        std::function<float()> firstX;
+        int rewrites;
+    };
+    std::vector<Particle> out(8);
+    const Read reads[] = {
+        {"Particles", [&] { return ps->Particles()[0].position.x; }, 0},
+        {"GetParticles", [&] { return ps->GetParticles(out) == 5 ? out[0].position.x : -1.0f; }, 0},
+        {"EditParticles", [&] { return ps->EditParticles()[0].position.x; }, 1},
+        {"BatchMesh", [&] { scene->RunFrame(0.01f); return ps->BatchMesh()->LocalBounds().center.x; }, 0},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        for (Particle& p : ps->WriterParticles()) p.position.x = 0.0f;
+        const uint64_t rewrites = ps->Rewrites();
+        const int writes = writer.writes;
+        ps->MarkDue();
+        EXPECT_FLOAT_EQ(r.firstX(), 42.0f);
+        EXPECT_EQ(writer.writes, writes + 1);
+        EXPECT_EQ(ps->Rewrites(), rewrites + static_cast<uint64_t>(r.rewrites));
+        r.firstX();  // written once: nothing is due now
+        EXPECT_EQ(writer.writes, writes + 1);
+    }
+    // Writing every value leaves nothing due; a system without a writer has nothing to hold.
+    ps->MarkDue();
+    std::vector<Particle> given(ps->Particles().begin(), ps->Particles().end());
+    const int writes = writer.writes;
+    for (Particle& p : given) p.position.x = 7.0f;
+    ps->SetParticles(given);
+    EXPECT_FLOAT_EQ(ps->Particles()[0].position.x, 7.0f);
+    EXPECT_EQ(writer.writes, writes);
+    ps->SetWriter(nullptr);
+    ps->MarkDue();
+    EXPECT_FLOAT_EQ(ps->Particles()[0].position.x, 7.0f);
 }
 
 TEST_F(ParticleFixture, ReadModifyWriteKeepsSeedsAndOrder) {

@@ -433,6 +433,65 @@ TEST_F(RenderCollectTest, DrawMeshQueuesForThisFrameWithLayerCameraAndBlock) {
     EXPECT_TRUE(Collect().empty());
 }
 
+// A source whose draws are worked out when the frame's queue is read: it can also fill a
+// renderer's mesh, and counts how often it was asked.
+class LateSource final : public Behaviour, public DeferredDraw {
+public:
+    Mesh* mesh = nullptr;
+    Material* material = nullptr;
+    std::vector<float> xs;             // one draw at each
+    MeshFilter* fill = nullptr;        // given the mesh when asked
+    int asked = 0;
+    void IssueDraws() override {
+        ++asked;
+        for (float x : xs) Graphics::DrawMesh(mesh, glm::translate(Mat4(1.0f), Vec3(x, 0, 0)), material, 0);
+        if (fill) fill->SetSharedMesh(mesh);
+    }
+};
+
+TEST_F(RenderCollectTest, DeferredSourcesDrawInTheirPlacesOnlyWhenTheQueueIsRead) {
+    auto source = [&](std::vector<float> xs) {
+        auto* s = scene->CreateObject("Source")->AddComponent<LateSource>();
+        s->mesh = box;
+        s->material = unlit;
+        s->xs = std::move(xs);
+        return s;
+    };
+    LateSource* a = source({2, 3});
+    LateSource* gone = source({9});
+    LateSource* filler = source({});
+    GameObject* empty = scene->CreateObject("Empty");
+    filler->fill = empty->AddComponent<MeshFilter>();
+    empty->AddComponent<MeshRenderer>()->SetSharedMaterial(unlit);
+
+    auto at = [](float x) { return glm::translate(Mat4(1.0f), Vec3(x, 0, 0)); };
+    Graphics::DrawMesh(box, at(1), unlit, 0);
+    Graphics::DrawWhenRead(*a, *a);
+    Graphics::DrawMesh(box, at(4), unlit, 0);
+    Graphics::DrawWhenRead(*gone, *gone);
+    Graphics::DrawWhenRead(*filler, *filler);
+    Object::DestroyImmediate(gone);
+    EXPECT_EQ(a->asked, 0);
+
+    // The renderer's mesh comes from a source, so the sources are asked before renderers are.
+    const auto items = Collect();
+    EXPECT_EQ(a->asked, 1);
+    EXPECT_EQ(filler->asked, 1);
+    ASSERT_EQ(items.size(), 5u);
+    std::vector<float> order;
+    for (const QueuedDraw& d : Graphics::QueuedDraws()) order.push_back(d.matrix[3].x);
+    EXPECT_EQ(order, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(Graphics::DrawMeshCount(), 4);
+    EXPECT_EQ(a->asked, 1);  // once a frame
+
+    // A frame whose queue nobody reads never asks.
+    scene->RunFrame(0.016f);
+    Graphics::DrawWhenRead(*a, *a);
+    scene->RunFrame(0.016f);
+    EXPECT_EQ(Graphics::DrawMeshCount(), 0);
+    EXPECT_EQ(a->asked, 1);
+}
+
 TEST_F(RenderCollectTest, CamerasOrderTargetsFirstThenDepth) {
     GameObject* a = scene->CreateObject("A");
     Camera* front = a->AddComponent<Camera>();
