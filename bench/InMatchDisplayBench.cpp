@@ -1,7 +1,8 @@
 // The in-match display's interface pass (side panel with both pilots' sections and portraits,
 // the planet callout, the off-screen arrows) in a 1920 x 1080 frame of a duel in which both
 // ships fire everything they have at each other, and the same frame's interface pass without
-// the display. Headless: the CPU time of building and ordering the pass. The whole frame's
+// the display. Headless: the CPU time of the pass, with the geometry a display would draw
+// built and ordered (geometry 1) or, as a display-less run does, not built. The whole frame's
 // time is given beside it. The count of frames is fixed: the pass alone is far too short for
 // its time to decide how many frames to play.
 #include <benchmark/benchmark.h>
@@ -64,8 +65,9 @@ struct FiringDuel {
     Testing::ArenaMatch arena{false};
     PassTimer* timer = nullptr;
 
-    explicit FiringDuel(bool display) : registered(display) {
+    FiringDuel(bool display, bool geometry) : registered(display) {
         Display::SetBatchSize(1920, 1080);
+        Gui::SetGeometryWithoutDisplay(geometry);
         GameObject* camera = arena.scene->CreateObject("Main Camera");
         camera->transform().SetPosition({0, 0, -50});
         camera->AddComponent<Camera>();
@@ -109,8 +111,8 @@ struct FiringDuel {
 };
 
 void InMatchDisplayPass(benchmark::State& state) {
-    const bool display = state.range(0) != 0;
-    auto duel = std::make_unique<FiringDuel>(display);
+    const bool display = state.range(0) != 0, geometry = state.range(1) != 0;
+    auto duel = std::make_unique<FiringDuel>(display, geometry);
     double frameSeconds = 0, shots = 0;
     int64_t frames = 0, rounds = 1;
     for (auto _ : state) {
@@ -123,14 +125,19 @@ void InMatchDisplayPass(benchmark::State& state) {
         if (!duel->BothAlive()) {
             ++rounds;
             duel.reset();
-            duel = std::make_unique<FiringDuel>(display);
+            duel = std::make_unique<FiringDuel>(display, geometry);
         }
     }
     state.counters["frame_us"] = frameSeconds / static_cast<double>(frames) * 1e6;
     state.counters["live_shots"] = shots / static_cast<double>(frames);
     state.counters["duels"] = static_cast<double>(rounds);
-    if (display) state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
+    if (geometry) state.counters["quads"] = static_cast<double>(Gui::LastPassQuadCount());
 }
-BENCHMARK(InMatchDisplayPass)->ArgName("display")->Arg(1)->Arg(0)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(InMatchDisplayPass)
+    ->ArgNames({"display", "geometry"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "Engine/Core/Object.h"
 #include "Engine/Core/StartupHooks.h"
@@ -34,8 +33,9 @@ void ResetSprites() {
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float Len(float x, float y) { return std::sqrt(x * x + y * y); }
 
-using Shade = std::function<Color(float, float)>;
-
+// The sprite is looked for before anything else: every draw asks for its texture, and only
+// the first (or the first after the texture was destroyed) paints it.
+template <class Shade>
 Texture2D* Build(SpriteId id, const char* name, int w, int h, Engine::WrapMode wrap, const Shade& shade) {
     if (Texture2D* t = g_textures[id].Get()) return t;
     Texture2D* t = Texture2D::Create(w, h, name);
@@ -50,6 +50,7 @@ Texture2D* Build(SpriteId id, const char* name, int w, int h, Engine::WrapMode w
     return t;
 }
 
+template <class Shade>
 Texture2D* Make(SpriteId id, const char* name, int w, int h, const Shade& shade) {
     return Build(id, name, w, h, Engine::WrapMode::Clamp, shade);
 }

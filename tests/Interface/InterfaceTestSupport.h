@@ -15,6 +15,7 @@
 #include "Engine/Core/Scene.h"
 #include "Engine/Input/Input.h"
 #include "Engine/Render/Display.h"
+#include "Engine/Render/Gui.h"
 #include "Interface/PointerUi.h"
 #include "Support/RenderTesting.h"
 
@@ -103,6 +104,7 @@ public:
         Engine::Input::Shutdown();  // no keys, buttons or fingers left over
         scene = Engine::Scene::Load({});
         scene->SetRealtimeClock([this] { return now; });
+        Engine::Gui::SetGeometryWithoutDisplay(true);  // the tests count what the widgets draw
     }
     ~KitScene() {
         scene.reset();

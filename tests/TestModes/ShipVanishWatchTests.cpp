@@ -35,6 +35,7 @@ class VanishWatchTest : public ::testing::Test {
 protected:
     explicit VanishWatchTest(bool started = true) : arena(started) {
         arena.scene->SetRealtimeClock([this] { return now; });
+        Gui::SetGeometryWithoutDisplay(true);  // the marker is seen by its quads
         GameObject* go = arena.scene->CreateObject("Camera");
         cam = go->AddComponent<Camera>();
         cam->SetOrthographicSize(20.0f);

@@ -3,6 +3,8 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -48,6 +50,10 @@ struct Font::SizeCache {
     int side = 0;
     int penX = 1, penY = 1, rowHeight = 0;  // shelf packing, from the top left
     bool full = false;
+    // ASCII and Latin-1, nearly all the text there is, in a flat table; the rest by map.
+    static constexpr char32_t FlatCount = 256;
+    std::array<Glyph, FlatCount> flat;
+    std::bitset<FlatCount> flatKnown;
     std::unordered_map<char32_t, Glyph> glyphs;
 };
 
@@ -94,8 +100,10 @@ Font* Font::BoldFace() const {
 }
 
 Font::SizeCache& Font::CacheFor(int size) {
+    if (last_ && size == lastSize_) return *last_;
     auto& slot = sizes_[size];
-    if (slot) return *slot;
+    lastSize_ = size;
+    if (slot) return *(last_ = slot.get());
     slot = std::make_unique<SizeCache>();
     SizeCache& c = *slot;
     c.size = size;
@@ -116,6 +124,7 @@ Font::SizeCache& Font::CacheFor(int size) {
         px[i * 4 + 3] = 0;
     }
     c.atlas->Apply();
+    last_ = &c;
     return c;
 }
 
@@ -218,6 +227,13 @@ Font::Glyph Font::Rasterise(SizeCache& c, char32_t cp, int size) {
 const Font::Glyph& Font::GlyphFor(char32_t cp, int size) {
     size = std::clamp(size, MinSize, MaxSize);
     SizeCache& c = CacheFor(size);
+    if (cp < SizeCache::FlatCount) {
+        if (!c.flatKnown[cp]) {
+            c.flat[cp] = Rasterise(c, cp, size);
+            c.flatKnown.set(cp);
+        }
+        return c.flat[cp];
+    }
     auto it = c.glyphs.find(cp);
     if (it != c.glyphs.end()) return it->second;
     Glyph g = Rasterise(c, cp, size);

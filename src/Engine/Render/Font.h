@@ -65,6 +65,9 @@ private:
     std::unique_ptr<Face> face_;
     Handle<Font> bold_;
     std::map<int, std::unique_ptr<SizeCache>> sizes_;
+    // The size asked for last: text comes in runs of one size.
+    int lastSize_ = 0;
+    SizeCache* last_ = nullptr;
 };
 
 }  // namespace Tessaron::Engine

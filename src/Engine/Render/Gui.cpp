@@ -29,10 +29,10 @@ GuiStyle GuiStyle::DefaultLabel() {
 
 namespace {
 
-struct Quad {
+// What a recorded quad draws with; its four corners are in State::verts, in the same order.
+struct QuadInfo {
     const Texture* texture;
     int clip;  // index into clips, -1 for none
-    GLDevice::GuiVertex v[4];
 };
 
 struct Segment {
@@ -50,19 +50,29 @@ struct PlacedGlyph {
     char32_t codepoint;
     float x;
 };
+// A drawn glyph of a laid-out line, in whole pixels from the line's left end on its baseline,
+// with the atlas corners as the quad takes them.
+struct GlyphQuad {
+    float x0, y0, x1, y1;
+    float u0, v0, u1, v1;
+};
 struct Line {
     float width;
-    uint32_t first, count;
+    uint32_t first, count;  // into Layout::quads
 };
+// Everything a label needs of its text once laid out: a drawn label only offsets these.
 struct Layout {
-    uint64_t fontId = 0;
-    std::vector<PlacedGlyph> glyphs;
+    std::vector<GlyphQuad> quads;
     std::vector<Line> lines;
     float width = 0;
+    float lineHeight = 0, ascent = 0;  // ascent rounded to the pixel
+    const Texture* atlas = nullptr;
 };
 
 struct State {
-    std::vector<Quad> quads;
+    // Recorded quads: four corners each in verts, what they draw with in quads.
+    std::vector<GLDevice::GuiVertex> verts;
+    std::vector<QuadInfo> quads;
     std::vector<Segment> segments;
     bool segmentOpen = false;
     std::vector<Rect> clips;  // screen pixels, top-left origin
@@ -73,7 +83,10 @@ struct State {
     Color color{1, 1, 1, 1}, content{1, 1, 1, 1};
     int depth = 0;
     int lastQuads = 0, lastBatches = 0;
-    // Submission buffers, kept between passes.
+    // Whether this pass builds geometry at all (see Gui::BuildsGeometry), and whether it was
+    // asked for with no display to draw it on.
+    bool build = true, headlessGeometry = false;
+    // Submission buffers, kept between passes; vertices only when the pass must reorder.
     std::vector<Segment> ordered;
     std::vector<GLDevice::GuiVertex> vertices;
     std::vector<GLDevice::GuiBatch> batches;
@@ -81,6 +94,7 @@ struct State {
     std::unordered_map<std::string, Layout> layouts;
     std::string key;
     std::u32string scratch;
+    std::vector<PlacedGlyph> placed;
     Gui::TextCacheStats stats;
 };
 State g;
@@ -88,7 +102,11 @@ State g;
 GuiSystem* g_system = nullptr;
 Scene* g_systemScene = nullptr;
 
+bool DrawingPossible() { return !Graphics::IsBatchMode() && GLDevice::Available(); }
+void UpdateBuild() { g.build = g.headlessGeometry || DrawingPossible(); }
+
 void ResetGui() {
+    g.verts.clear();
     g.quads.clear();
     g.segments.clear();
     g.segmentOpen = false;
@@ -101,6 +119,8 @@ void ResetGui() {
     g.depth = 0;
     g.layouts.clear();
     g.stats = {};
+    g.headlessGeometry = false;
+    UpdateBuild();
 }
 TESSARON_BEFORE_SCENE(ResetGui);
 
@@ -169,28 +189,43 @@ int PushClip(const Rect& interfaceRect) {
 void AddQuad(const Texture* texture, int clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color c) {
     if (c.a <= 0.0f) return;
     if (p1.x <= p0.x || p1.y <= p0.y) return;
-    Vec2 o = Origin();
-    p0 += o;
-    p1 += o;
-    Vec2 corners[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
-    Vec2 uvs[4] = {uv0, {uv1.x, uv0.y}, uv1, {uv0.x, uv1.y}};
-    Quad q;
-    q.texture = texture;
-    q.clip = clip;
-    for (int i = 0; i < 4; ++i) {
-        Vec2 s = ToScreen(corners[i]);
-        q.v[i] = {s.x, s.y, uvs[i].x, uvs[i].y, c.r, c.g, c.b, c.a};
+    if (!g.groups.empty()) {
+        const Vec2 o = g.groups.back().origin;
+        p0 += o;
+        p1 += o;
+    }
+    Vec2 s[4];
+    float x0, x1, y0, y1;
+    if (g.identity) {
+        s[0] = p0;
+        s[1] = {p1.x, p0.y};
+        s[2] = p1;
+        s[3] = {p0.x, p1.y};
+        x0 = p0.x, x1 = p1.x, y0 = p0.y, y1 = p1.y;
+    } else {
+        const Vec2 corners[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
+        for (int i = 0; i < 4; ++i) {
+            const Vec4 q = g.matrix * Vec4(corners[i].x, corners[i].y, 0, 1);
+            s[i] = {q.x, q.y};
+        }
+        x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x});
+        x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+        y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y});
+        y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
     }
     if (clip >= 0) {
         const Rect& cr = g.clips[static_cast<size_t>(clip)];
-        float x0 = std::min({q.v[0].x, q.v[1].x, q.v[2].x, q.v[3].x});
-        float x1 = std::max({q.v[0].x, q.v[1].x, q.v[2].x, q.v[3].x});
-        float y0 = std::min({q.v[0].y, q.v[1].y, q.v[2].y, q.v[3].y});
-        float y1 = std::max({q.v[0].y, q.v[1].y, q.v[2].y, q.v[3].y});
         if (x1 <= cr.x || y1 <= cr.y || x0 >= cr.XMax() || y0 >= cr.YMax()) return;
     }
     CurrentSegment();
-    g.quads.push_back(q);
+    const size_t n = g.verts.size();
+    g.verts.resize(n + 4);
+    GLDevice::GuiVertex* v = g.verts.data() + n;
+    v[0] = {s[0].x, s[0].y, uv0.x, uv0.y, c.r, c.g, c.b, c.a};
+    v[1] = {s[1].x, s[1].y, uv1.x, uv0.y, c.r, c.g, c.b, c.a};
+    v[2] = {s[2].x, s[2].y, uv1.x, uv1.y, c.r, c.g, c.b, c.a};
+    v[3] = {s[3].x, s[3].y, uv0.x, uv1.y, c.r, c.g, c.b, c.a};
+    g.quads.push_back({texture, clip});
     g.segments.back().end = g.quads.size();
 }
 
@@ -221,15 +256,17 @@ void Decode(std::string_view text, std::u32string& out) {
 
 void Build(Layout& L, Font& font, int size, float wrap, std::string_view text) {
     Decode(text, g.scratch);
-    L.glyphs.clear();
+    std::vector<PlacedGlyph>& placed = g.placed;
+    placed.clear();
+    L.quads.clear();
     L.lines.clear();
     uint32_t lineStart = 0;
     float pen = 0;
-    int lastSpace = -1;  // index in glyphs of the last space on this line
+    int lastSpace = -1;  // index in placed of the last space on this line
     char32_t prev = 0;
     auto endLine = [&](float width) {
-        L.lines.push_back({width, lineStart, static_cast<uint32_t>(L.glyphs.size()) - lineStart});
-        lineStart = static_cast<uint32_t>(L.glyphs.size());
+        L.lines.push_back({width, lineStart, static_cast<uint32_t>(placed.size()) - lineStart});
+        lineStart = static_cast<uint32_t>(placed.size());
         pen = 0;
         lastSpace = -1;
         prev = 0;
@@ -242,18 +279,18 @@ void Build(Layout& L, Font& font, int size, float wrap, std::string_view text) {
         }
         const Font::Glyph& gl = font.GlyphFor(cp, size);
         float x = pen + (prev ? font.Kerning(prev, cp, size) : 0.0f);
-        bool lineHasGlyphs = L.glyphs.size() > lineStart;
+        bool lineHasGlyphs = placed.size() > lineStart;
         if (wrap > 0 && lineHasGlyphs && cp != ' ' && x + gl.advance > wrap + 0.01f) {
             if (lastSpace >= 0) {
                 // The words after the last space move down; the space itself goes.
-                float width = L.glyphs[static_cast<size_t>(lastSpace)].x;
-                std::vector<PlacedGlyph> carried(L.glyphs.begin() + lastSpace + 1, L.glyphs.end());
-                L.glyphs.resize(static_cast<size_t>(lastSpace));
+                float width = placed[static_cast<size_t>(lastSpace)].x;
+                std::vector<PlacedGlyph> carried(placed.begin() + lastSpace + 1, placed.end());
+                placed.resize(static_cast<size_t>(lastSpace));
                 endLine(width);
                 float shift = carried.empty() ? x : carried.front().x;
                 for (PlacedGlyph p : carried) {
                     p.x -= shift;
-                    L.glyphs.push_back(p);
+                    placed.push_back(p);
                 }
                 pen = x - shift;
                 if (!carried.empty()) prev = carried.back().codepoint;
@@ -263,14 +300,30 @@ void Build(Layout& L, Font& font, int size, float wrap, std::string_view text) {
                 x = 0;
             }
         }
-        if (cp == ' ') lastSpace = static_cast<int>(L.glyphs.size());
-        L.glyphs.push_back({cp, x});
+        if (cp == ' ') lastSpace = static_cast<int>(placed.size());
+        placed.push_back({cp, x});
         pen = x + gl.advance;
         prev = cp;
     }
     endLine(pen);
     L.width = 0;
     for (const Line& l : L.lines) L.width = std::max(L.width, l.width);
+    // The quads, once: whole pixels keep the glyphs as crisp as they were rasterised.
+    for (Line& line : L.lines) {
+        const uint32_t first = static_cast<uint32_t>(L.quads.size());
+        for (uint32_t k = 0; k < line.count; ++k) {
+            const PlacedGlyph& p = placed[line.first + k];
+            const Font::Glyph& gl = font.GlyphFor(p.codepoint, size);
+            if (gl.x1 <= gl.x0) continue;
+            const float gx = std::round(p.x);
+            L.quads.push_back({gx + gl.x0, gl.y0, gx + gl.x1, gl.y1, gl.uv.x, gl.uv.YMax(), gl.uv.XMax(), gl.uv.y});
+        }
+        line.first = first;
+        line.count = static_cast<uint32_t>(L.quads.size()) - first;
+    }
+    L.lineHeight = font.LineHeight(size);
+    L.ascent = std::round(font.Ascent(size));
+    L.atlas = L.quads.empty() ? nullptr : font.Atlas(size);
 }
 
 const Layout& LayoutOf(Font& font, int size, float wrap, std::string_view text) {
@@ -290,7 +343,6 @@ const Layout& LayoutOf(Font& font, int size, float wrap, std::string_view text) 
     // Changing texts (timers, scores) must not grow the cache without bound.
     if (g.layouts.size() >= 4096) g.layouts.clear();
     Layout& L = g.layouts[g.key];
-    L.fontId = id;
     Build(L, font, size, wrap, text);
     return L;
 }
@@ -355,6 +407,7 @@ void SetDepth(int depth) {
 
 void DrawTextureWithTexCoords(const Rect& r, const Texture* texture, const Rect& uv) {
     EnsureSystem();
+    if (!g.build) return;
     AddQuad(texture, CurrentClip(), {r.x, r.y}, {r.XMax(), r.YMax()}, {uv.x, uv.YMax()}, {uv.XMax(), uv.y}, g.color);
 }
 
@@ -365,35 +418,27 @@ void Label(const Rect& r, std::string_view text, const GuiStyle& style) { Label(
 void Label(const Rect& r, std::string_view text, const GuiStyle& style, Color textColor) {
     if (text.empty()) return;
     EnsureSystem();
-    Font* font = FontOf(style);
-    const int size = SizeOf(style);
-    const Layout& L = LayoutOf(*font, size, style.wordWrap ? r.width : 0.0f, text);
+    if (!g.build) return;
     Color c = Mul(Mul(textColor, g.content), g.color);
     if (c.a <= 0.0f) return;
+    const Layout& L = LayoutOf(*FontOf(style), SizeOf(style), style.wordWrap ? r.width : 0.0f, text);
     int clip = CurrentClip();
     if (style.clipping == TextClipping::Clip) {
         Vec2 o = Origin();
         clip = PushClip({r.x + o.x, r.y + o.y, r.width, r.height});
     }
-    const float lineHeight = font->LineHeight(size);
+    const float lineHeight = L.lineHeight;
     const float blockHeight = lineHeight * static_cast<float>(L.lines.size());
     const float top = std::round(r.y + (r.height - blockHeight) * AlignY(style.alignment));
-    const float ascent = std::round(font->Ascent(size));
-    const Texture* atlas = nullptr;
     const float ax = AlignX(style.alignment);
     for (size_t i = 0; i < L.lines.size(); ++i) {
         const Line& line = L.lines[i];
-        // Whole pixels keep the glyphs as crisp as they were rasterised.
+        if (line.count == 0) continue;
         const float lx = std::round(r.x + (r.width - line.width) * ax);
-        const float baseline = top + ascent + std::round(lineHeight * static_cast<float>(i));
+        const float baseline = top + L.ascent + std::round(lineHeight * static_cast<float>(i));
         for (uint32_t k = 0; k < line.count; ++k) {
-            const PlacedGlyph& p = L.glyphs[line.first + k];
-            const Font::Glyph& gl = font->GlyphFor(p.codepoint, size);
-            if (gl.x1 <= gl.x0) continue;
-            if (!atlas) atlas = font->Atlas(size);
-            float gx = lx + std::round(p.x);
-            AddQuad(atlas, clip, {gx + gl.x0, baseline + gl.y0}, {gx + gl.x1, baseline + gl.y1},
-                    {gl.uv.x, gl.uv.YMax()}, {gl.uv.XMax(), gl.uv.y}, c);
+            const GlyphQuad& q = L.quads[line.first + k];
+            AddQuad(L.atlas, clip, {lx + q.x0, baseline + q.y0}, {lx + q.x1, baseline + q.y1}, {q.u0, q.v0}, {q.u1, q.v1}, c);
         }
     }
 }
@@ -428,6 +473,11 @@ float ScreenHeight() { return static_cast<float>(Display::Height()); }
 TextCacheStats TextCache() { return g.stats; }
 void ResetTextCacheStats() { g.stats = {}; }
 int QuadCount() { return static_cast<int>(g.quads.size()); }
+bool BuildsGeometry() { return g.build; }
+void SetGeometryWithoutDisplay(bool on) {
+    g.headlessGeometry = on;
+    UpdateBuild();
+}
 int LastPassQuadCount() { return g.lastQuads; }
 int LastPassBatchCount() { return g.lastBatches; }
 
@@ -436,6 +486,7 @@ int LastPassBatchCount() { return g.lastBatches; }
 GuiSystem::GuiSystem(Scene& scene) {
     g_system = this;
     g_systemScene = &scene;
+    UpdateBuild();
 }
 
 GuiSystem::~GuiSystem() {
@@ -446,6 +497,8 @@ GuiSystem::~GuiSystem() {
 }
 
 void GuiSystem::BeforeInterfacePass(Scene&) {
+    UpdateBuild();
+    g.verts.clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();
@@ -455,15 +508,23 @@ void GuiSystem::BeforeInterfacePass(Scene&) {
 void GuiSystem::BeforeOnGUI(Scene&, const Behaviour&) { ResetBehaviourState(); }
 
 void GuiSystem::AfterInterfacePass(Scene&) {
-    // Higher depths first, so the lowest lands on top; equal depths keep the pass's order.
-    g.ordered.assign(g.segments.begin(), g.segments.end());
-    std::stable_sort(g.ordered.begin(), g.ordered.end(),
-                     [](const Segment& a, const Segment& b) { return a.depth > b.depth; });
-    g.vertices.clear();
     g.batches.clear();
-    for (const Segment& s : g.ordered) {
+    // Higher depths first, so the lowest lands on top; equal depths keep the pass's order. A
+    // pass whose depths never rise is in that order already and is submitted as recorded.
+    bool inOrder = true;
+    for (size_t i = 1; i < g.segments.size() && inOrder; ++i) inOrder = g.segments[i].depth <= g.segments[i - 1].depth;
+    const std::vector<Segment>* order = &g.segments;
+    if (!inOrder) {
+        g.ordered.assign(g.segments.begin(), g.segments.end());
+        std::stable_sort(g.ordered.begin(), g.ordered.end(),
+                         [](const Segment& a, const Segment& b) { return a.depth > b.depth; });
+        order = &g.ordered;
+        g.vertices.clear();
+    }
+    int placed = 0;
+    for (const Segment& s : *order) {
         for (size_t i = s.begin; i < s.end; ++i) {
-            const Quad& q = g.quads[i];
+            const QuadInfo& q = g.quads[i];
             // Labels each push their own clip; equal rectangles still share one draw.
             const bool sameClip = !g.batches.empty() && (g.batches.back().clip < 0) == (q.clip < 0) &&
                                   (q.clip < 0 || g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]);
@@ -472,17 +533,21 @@ void GuiSystem::AfterInterfacePass(Scene&) {
                 b.texture = q.texture;
                 b.clip = q.clip;
                 if (q.clip >= 0) b.clipRect = g.clips[static_cast<size_t>(q.clip)];
-                b.firstQuad = static_cast<int>(g.vertices.size() / 4);
+                b.firstQuad = placed;
                 g.batches.push_back(b);
             }
-            g.vertices.insert(g.vertices.end(), q.v, q.v + 4);
+            if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i),
+                                            g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i + 4));
+            ++placed;
             ++g.batches.back().quadCount;
         }
     }
     g.lastQuads = static_cast<int>(g.quads.size());
     g.lastBatches = static_cast<int>(g.batches.size());
-    if (!Graphics::IsBatchMode() && GLDevice::Available())
-        GLDevice::DrawGui(g.vertices, g.batches, std::max(Display::Width(), 1), std::max(Display::Height(), 1));
+    if (DrawingPossible())
+        GLDevice::DrawGui(inOrder ? g.verts : g.vertices, g.batches, std::max(Display::Width(), 1),
+                          std::max(Display::Height(), 1));
+    g.verts.clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();

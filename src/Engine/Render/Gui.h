@@ -8,6 +8,10 @@
 // Calls outside the pass are dropped with the next pass. In batch mode the drawing is built
 // and ordered all the same and then thrown away.
 //
+// Geometry nothing will ever draw is not built: with no display open the pass runs as ever
+// (every OnGUI with its input, layout, measuring and hit tests) but the drawing calls record
+// no quads, unless something asked to see them (SetGeometryWithoutDisplay).
+//
 // What a call draws is tinted by the global colour (SetColor); text also by the content
 // colour (SetContentColor) and its style's text colour. The drawing transform (SetMatrix,
 // RotateAroundPivot, Push/PopTransform) maps interface points before they reach the screen.
@@ -97,7 +101,14 @@ struct TextCacheStats {
 };
 TextCacheStats TextCache();
 void ResetTextCacheStats();
-// Quads recorded so far in the current pass, and submitted by the last one.
+// Whether the drawing calls record quads: with a display to draw on, or when asked for
+// without one. Drawing that only feeds quads may be skipped where this is false.
+bool BuildsGeometry();
+// Records the quads with no display open as well, for whatever inspects them; each scene
+// load switches it off again.
+void SetGeometryWithoutDisplay(bool on);
+// Quads recorded so far in the current pass, and submitted by the last one (none recorded
+// unless BuildsGeometry).
 int QuadCount();
 int LastPassQuadCount();
 int LastPassBatchCount();  // draws the last pass took (runs of one texture and one clip)

@@ -125,6 +125,7 @@ void TitleSplashView::DrawCrawl(float a) {
     }
     const auto& lines = TitleSequence::RulesLines;
     sequence.CrawlLength = 3.6f * static_cast<float>(lines.size()) + 100;
+    if (!Gui::BuildsGeometry()) return;
     const float top = H - u * sequence.CrawlOffset();
     for (size_t i = 0; i < lines.size(); ++i) {
         const float y = top + h * static_cast<float>(i);
@@ -143,6 +144,7 @@ void TitleSplashView::DrawCrawl(float a) {
 }
 
 void TitleSplashView::DrawTitle(float a) {
+    if (!Gui::BuildsGeometry()) return;
     const float u = ui.Unit, W = Gui::ScreenWidth(), H = Gui::ScreenHeight();
     const float t = static_cast<float>(Engine::Time::RealtimeSinceStartup());
     if (const Engine::Texture* art = titleArt.Get()) {

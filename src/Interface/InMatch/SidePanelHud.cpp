@@ -324,6 +324,8 @@ void SidePanelHud::OnGUI() {
     if (!m || m->State() == MatchState::Setup) return;
     RefreshTexts();
     EnsureStyles();
+    // The texts and sizes stay current for whoever reads them; the rest only draws.
+    if (!Gui::BuildsGeometry()) return;
     const Engine::Camera* cam = arenaCamera.Get();
     const bool compact = MobileLayout();
     if (cam) DrawPlayFrameMargins(ArenaViewRect(*cam), compact ? Gui::ScreenWidth() : PanelLeft());

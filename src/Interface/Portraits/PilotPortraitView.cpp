@@ -197,7 +197,7 @@ void PilotPortraitView::DrawCard(const Rect& card, const PilotPortraitSet* set, 
 }
 
 void PilotPortraitView::Draw(const Rect& card, const PilotPortraitController* pilot, Color frameColor) {
-    if (!pilot) return;
+    if (!pilot || !Gui::BuildsGeometry()) return;
     const float t = Engine::Time::UnscaledTime();
     const PilotMood mood = pilot->Mood();
     const bool lost = pilot->SignalLost();

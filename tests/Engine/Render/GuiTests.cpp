@@ -1,11 +1,14 @@
 // The interface drawing layer: text measured as it is drawn, depth order, clipping groups,
-// the rotated transform, and glyphs the font lacks. Drawn off screen and read back.
+// the rotated transform, and glyphs the font lacks. Drawn off screen and read back. Then
+// without a display: the pass builds no geometry unless asked to, and the font's glyphs by
+// size.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Scene.h"
+#include "Engine/Render/Display.h"
 #include "Engine/Render/Font.h"
 #include "Engine/Render/Gui.h"
 #include "Engine/Render/Image.h"
@@ -206,6 +209,30 @@ TEST_F(GuiDrawTest, GlyphsTheFontLacksDrawAsBoxesAndAFacelessFontStillDraws) {
     EXPECT_GT(LitExtent(img, {0, 100, W, 100}).lit, 60);
 }
 
+TEST_F(GuiDrawTest, ALabelDrawnAgainFromItsCachedLayoutLandsWhereItsRectangleSays) {
+    GuiStyle left = GuiStyle::DefaultLabel(), right = left;
+    left.fontSize = right.fontSize = 24;
+    left.textColor = right.textColor = {1, 1, 1, 1};
+    left.wordWrap = right.wordWrap = false;
+    right.alignment = TextAnchor::LowerRight;
+    AddPainter([&] {
+        Gui::Label({20, 10, 300, 60}, "Wavy Text", left);
+        Gui::Label({20, 140, 300, 100}, "Wavy Text", right);  // the same layout, from the cache
+    });
+    Gui::ResetTextCacheStats();
+    Image img = Frame();
+    EXPECT_EQ(Gui::TextCache().misses, 1u);
+    const Extent a = LitExtent(img, {0, 0, W, 100}), b = LitExtent(img, {0, 130, W, 140});
+    ASSERT_GT(a.lit, 50);
+    EXPECT_EQ(b.lit, a.lit) << "the same glyphs";
+    EXPECT_EQ(b.x1 - b.x0, a.x1 - a.x0);
+    EXPECT_EQ(b.y1 - b.y0, a.y1 - a.y0);
+    EXPECT_NEAR(b.x1, 320, 3) << "right-aligned in its rectangle";
+    EXPECT_NEAR(b.y1, 240, 8) << "at the bottom of its rectangle";
+    EXPECT_NEAR(a.x0, 20, 3);
+    EXPECT_NEAR(a.y0, 10, 8);
+}
+
 TEST(GuiLayout, TextCacheHitsWhenTheSameTextIsLaidOutAgain) {
     auto scene = Scene::Load({});
     GuiStyle style = GuiStyle::DefaultLabel();
@@ -216,6 +243,73 @@ TEST(GuiLayout, TextCacheHitsWhenTheSameTextIsLaidOutAgain) {
     auto stats = Gui::TextCache();
     EXPECT_EQ(stats.hits, 1u);
     EXPECT_EQ(stats.misses, 2u) << "a wrap width is a different layout";
+    scene.reset();
+    Assets::Clear();
+}
+
+TEST(GuiWithoutDisplay, ThePassRunsButRecordsQuadsOnlyWhenAskedAndASceneLoadStopsThat) {
+    if (Display::IsOpen()) GTEST_SKIP() << "a display is open in this run";
+    auto scene = Scene::Load({});
+    GuiStyle style = GuiStyle::DefaultLabel();
+    int ran = 0, inPass = -1;
+    float measured = 0;
+    auto* near = scene->CreateObject("near")->AddComponent<Painter>();
+    near->paint = [&] {
+        ++ran;
+        Gui::DrawTexture({0, 0, 10, 10}, nullptr);
+        Gui::Label({0, 20, 200, 40}, "AB C", style);  // the space has no quad
+        measured = Gui::CalcSize(style, "AB C").x;
+        inPass = Gui::QuadCount();
+    };
+    // Drawn later in the pass but at a higher depth: ordered beneath the first.
+    auto* far = scene->CreateObject("far")->AddComponent<Painter>();
+    far->paint = [] {
+        Gui::SetDepth(10);
+        Gui::DrawTexture({0, 0, 10, 10}, nullptr);
+    };
+
+    scene->RunFrame(0.02f);
+    EXPECT_FALSE(Gui::BuildsGeometry());
+    EXPECT_EQ(ran, 1);
+    EXPECT_GT(measured, 0.0f) << "measuring goes on";
+    EXPECT_EQ(inPass, 0);
+    EXPECT_EQ(Gui::LastPassQuadCount(), 0);
+
+    Gui::SetGeometryWithoutDisplay(true);
+    for (int frame = 0; frame < 2; ++frame) {  // the layout built, then from the cache
+        scene->RunFrame(0.02f);
+        EXPECT_EQ(inPass, 4) << "frame " << frame;
+        EXPECT_EQ(Gui::LastPassQuadCount(), 5) << "frame " << frame;
+        // far's plain quad, then near's (the same texture, no clip: one draw), then the text.
+        EXPECT_EQ(Gui::LastPassBatchCount(), 2) << "frame " << frame;
+    }
+
+    scene.reset();
+    scene = Scene::Load({});
+    EXPECT_FALSE(Gui::BuildsGeometry());
+    scene.reset();
+    Assets::Clear();
+}
+
+TEST(FontGlyphs, EachSizeKeepsItsOwnGlyphsWhicheverWasAskedForLast) {
+    auto scene = Scene::Load({});
+    Font* font = Font::Default();
+    if (!font->HasFace()) GTEST_SKIP() << "no default face installed";
+    struct Case {
+        char32_t cp;
+        bool missing;
+    };
+    // ASCII, Latin-1, beyond it, and a character the face lacks.
+    const Case cases[] = {{U'A', false}, {U'\u00e9', false}, {U'\u03a9', false}, {U'\ue000', true}};
+    for (const Case& c : cases) {
+        const float small = font->GlyphFor(c.cp, 12).advance;
+        const float big = font->GlyphFor(c.cp, 48).advance;
+        EXPECT_EQ(font->GlyphFor(c.cp, 12).advance, small) << "U+" << std::hex << static_cast<uint32_t>(c.cp);
+        EXPECT_NEAR(big / small, 4.0f, 0.5f) << "U+" << std::hex << static_cast<uint32_t>(c.cp);
+        EXPECT_EQ(font->GlyphFor(c.cp, 48).missing, c.missing) << "U+" << std::hex << static_cast<uint32_t>(c.cp);
+        EXPECT_NEAR(font->LineHeight(48) / font->LineHeight(12), 4.0f, 0.1f);
+    }
+    EXPECT_NE(font->Atlas(12), font->Atlas(48));
     scene.reset();
     Assets::Clear();
 }
