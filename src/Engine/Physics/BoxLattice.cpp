@@ -102,6 +102,7 @@ bool PhysicsWorld::JoinLattice(Collider& c) {
     if (!l.queued) {
         l.queued = true;
         impl_->latticeQueue.push_back(&rb);
+        latticesWaiting_ = true;
     }
     return true;
 }
@@ -125,6 +126,7 @@ void PhysicsWorld::LeaveLattice(Collider& c) {
     if (!l.queued) {
         l.queued = true;
         impl_->latticeQueue.push_back(&rb);
+        latticesWaiting_ = true;
     }
 }
 
@@ -144,15 +146,15 @@ void PhysicsWorld::ReLayLattice(RigidBody& rb, Vec2 origin, float pitch) {
     for (Collider* c : members) CreateFixture(*c);
 }
 
-void PhysicsWorld::FlushLattices() {
+void PhysicsWorld::FlushQueuedLattices() {
     std::vector<RigidBody*>& queue = impl_->latticeQueue;
-    if (queue.empty()) return;
     for (size_t i = 0; i < queue.size(); ++i) {
         RigidBody* rb = queue[i];
         rb->lattice_->queued = false;
         FlushLattice(*rb);
     }
     queue.clear();
+    latticesWaiting_ = false;
 }
 
 void PhysicsWorld::FlushLattice(RigidBody& rb) {
@@ -161,6 +163,7 @@ void PhysicsWorld::FlushLattice(RigidBody& rb) {
         l.queued = false;
         auto& queue = impl_->latticeQueue;
         queue.erase(std::find(queue.begin(), queue.end(), &rb));
+        latticesWaiting_ = !queue.empty();
     }
     b2Body* b = rb.body_;
     if (!l.dirtyPatches.empty()) {

@@ -70,7 +70,10 @@ private:
     void LeaveLattice(Collider& c);
     void ReLayLattice(RigidBody& rb, Vec2 origin, float pitch);
     // Gives Box2D the rectangles of every lattice changed since the last flush.
-    void FlushLattices();
+    void FlushLattices() {
+        if (latticesWaiting_) FlushQueuedLattices();
+    }
+    void FlushQueuedLattices();
     void FlushLattice(RigidBody& rb);
     // Takes the collider out of Box2D as destroying its own fixture would, mass reset included.
     void DropFixture(Collider& c);
@@ -85,6 +88,7 @@ private:
     uint64_t nextSerial_ = 0;
     // The last body whose move was held back from Box2D since the last step, if any.
     RigidBody* heldMove_ = nullptr;
+    bool latticesWaiting_ = false;  // the lattice queue is not empty
 };
 
 }  // namespace Tessaron::Engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +280,67 @@ TEST_F(ShipBodyTest, TryGetCellTakesOnlyThisShipsBlockColliders) {
     ship->Grid()->Remove({0, 1, 0});
     EXPECT_FALSE(ship->TryGetCell(strayHigh, cell));
     EXPECT_EQ(cell, Vec3i(0, 1, 0));  // written, though empty
+}
+
+// Box2D carries the hull as a few rectangles of blocks; a ray along every row must still meet
+// the row's first block by that block's own collider, after losses and a graft as at first.
+TEST_F(ShipBodyTest, RaysAlongEveryRowNameTheFirstBlockWhileTheHullRidesOnFewFixtures) {
+    ShipOptions options;
+    options.beforeBuild = [](ShipVoxelBody& s) { s.severDisconnected = false; };
+    ShipVoxelBody* ship = MakeShip(*scene,
+                                   {"  WW  ",  //
+                                    "SSSSSSS",
+                                    "SSCCSSS",
+                                    "SSSRSSS",
+                                    "SSSSSSS",
+                                    " T  T  "},
+                                   options);
+    const Quat turn = glm::angleAxis(0.3f, Vec3(0, 0, 1));
+    ship->Body()->SetPositionAndRotation(Vec3(3.0f, 2.0f, 0.0f), turn);
+    scene->RunFixedStep();
+    int fixtures = 0;
+    for (b2Body* b = scene->System<PhysicsWorld>().Native().GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+    EXPECT_LE(fixtures, ship->Grid()->Count() / 4);
+
+    auto expectRowsMeetTheirFirstBlock = [&] {
+        const VoxelGrid& grid = *ship->Grid();
+        const Quat rotation = ship->transform().Rotation();
+        int rows = 0;
+        for (int y = 0; y < grid.size.y; ++y) {
+            int first = -1;
+            for (int x = 0; x < grid.size.x && first < 0; ++x)
+                if (grid.TypeAt({x, y, 0}) != VoxelType::Empty) first = x;
+            const Vec3 from = ship->CellToWorld({-3, y, 0});
+            const Vec3 along = rotation * Vec3(1, 0, 0);
+            RaycastHit hit;
+            const bool met = Physics::Raycast(from, along, 20.0f, Physics::AllLayers, hit);
+            SCOPED_TRACE(testing::Message() << "row " << y);
+            ASSERT_EQ(met, first >= 0);
+            if (!met) continue;
+            ++rows;
+            Vec3i cell;
+            EXPECT_TRUE(ship->TryGetCell(hit.collider, cell));
+            EXPECT_EQ(cell, Vec3i(first, y, 0));
+            EXPECT_EQ(hit.collider, ship->ColliderAt(cell));
+            EXPECT_NEAR(hit.distance, (static_cast<float>(first) + 3.0f - 0.5f) * Size, 1e-4f);
+        }
+        EXPECT_GE(rows, 5);
+    };
+    expectRowsMeetTheirFirstBlock();
+
+    // A batch of losses across several rows, the way a blast takes them.
+    ship->BeginBatch();
+    for (Vec3i c : {Vec3i(0, 1, 0), Vec3i(1, 1, 0), Vec3i(0, 2, 0), Vec3i(0, 3, 0), Vec3i(4, 4, 0)})
+        ship->Grid()->Remove(c);
+    ship->EndBatch();
+    expectRowsMeetTheirFirstBlock();
+    scene->RunFixedStep();
+    expectRowsMeetTheirFirstBlock();
+    ASSERT_TRUE(ship->GraftAt(VoxelType::Shell, {0, 2, 0}));
+    expectRowsMeetTheirFirstBlock();
+    scene->RunFixedStep();
+    expectRowsMeetTheirFirstBlock();
 }
 
 TEST_F(ShipBodyTest, BadGridsWarnButBuild) {
