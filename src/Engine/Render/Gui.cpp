@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,9 +71,36 @@ struct Layout {
     const Texture* atlas = nullptr;
 };
 
+// Vertices written in place as quads are recorded: no value-initialising of what is
+// overwritten at once, and the storage is kept between passes.
+class VertexBuffer {
+public:
+    GLDevice::GuiVertex* Append4() {
+        if (size_ + 4 > capacity_) Grow();
+        GLDevice::GuiVertex* v = data_.get() + size_;
+        size_ += 4;
+        return v;
+    }
+    void Clear() { size_ = 0; }
+    const GLDevice::GuiVertex* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    std::span<const GLDevice::GuiVertex> Span() const { return {data_.get(), size_}; }
+
+private:
+    void Grow() {
+        const size_t capacity = std::max<size_t>(1024, capacity_ * 2);
+        std::unique_ptr<GLDevice::GuiVertex[]> grown(new GLDevice::GuiVertex[capacity]);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(GLDevice::GuiVertex));
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<GLDevice::GuiVertex[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct State {
     // Recorded quads: four corners each in verts, what they draw with in quads.
-    std::vector<GLDevice::GuiVertex> verts;
+    VertexBuffer verts;
     std::vector<QuadInfo> quads;
     std::vector<Segment> segments;
     bool segmentOpen = false;
@@ -86,6 +115,7 @@ struct State {
     // Whether this pass builds geometry at all (see Gui::BuildsGeometry), and whether it was
     // asked for with no display to draw it on.
     bool build = true, headlessGeometry = false;
+    bool passOpen = false;  // between the scene system's calls before and after the pass
     // Submission buffers, kept between passes; vertices only when the pass must reorder.
     std::vector<Segment> ordered;
     std::vector<GLDevice::GuiVertex> vertices;
@@ -106,7 +136,7 @@ bool DrawingPossible() { return !Graphics::IsBatchMode() && GLDevice::Available(
 void UpdateBuild() { g.build = g.headlessGeometry || DrawingPossible(); }
 
 void ResetGui() {
-    g.verts.clear();
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.segmentOpen = false;
@@ -120,12 +150,14 @@ void ResetGui() {
     g.layouts.clear();
     g.stats = {};
     g.headlessGeometry = false;
+    g.passOpen = false;
     UpdateBuild();
 }
 TESSARON_BEFORE_SCENE(ResetGui);
 
 // The layer draws through the scene's GuiSystem; the first call in a scene makes it.
 void EnsureSystem() {
+    if (g.passOpen) return;
     Scene* s = Scene::Active();
     if (s && (g_system == nullptr || g_systemScene != s)) s->System<GuiSystem>();
 }
@@ -140,11 +172,13 @@ void ResetBehaviourState() {
     g.depth = 0;
 }
 
-Segment& CurrentSegment() {
-    if (!g.segmentOpen) {
-        g.segments.push_back({g.depth, g.quads.size(), g.quads.size(), g.segments.size()});
-        g.segmentOpen = true;
-    }
+void OpenSegment() {
+    g.segments.push_back({g.depth, g.quads.size(), g.quads.size(), g.segments.size()});
+    g.segmentOpen = true;
+}
+
+inline Segment& CurrentSegment() {
+    if (!g.segmentOpen) OpenSegment();
     return g.segments.back();
 }
 
@@ -218,9 +252,7 @@ void AddQuad(const Texture* texture, int clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 
         if (x1 <= cr.x || y1 <= cr.y || x0 >= cr.XMax() || y0 >= cr.YMax()) return;
     }
     CurrentSegment();
-    const size_t n = g.verts.size();
-    g.verts.resize(n + 4);
-    GLDevice::GuiVertex* v = g.verts.data() + n;
+    GLDevice::GuiVertex* v = g.verts.Append4();
     v[0] = {s[0].x, s[0].y, uv0.x, uv0.y, c.r, c.g, c.b, c.a};
     v[1] = {s[1].x, s[1].y, uv1.x, uv0.y, c.r, c.g, c.b, c.a};
     v[2] = {s[2].x, s[2].y, uv1.x, uv1.y, c.r, c.g, c.b, c.a};
@@ -493,12 +525,14 @@ GuiSystem::~GuiSystem() {
     if (g_system == this) {
         g_system = nullptr;
         g_systemScene = nullptr;
+        g.passOpen = false;
     }
 }
 
-void GuiSystem::BeforeInterfacePass(Scene&) {
+void GuiSystem::BeforeInterfacePass(Scene& scene) {
     UpdateBuild();
-    g.verts.clear();
+    g.passOpen = g_system == this && g_systemScene == &scene;
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();
@@ -508,6 +542,7 @@ void GuiSystem::BeforeInterfacePass(Scene&) {
 void GuiSystem::BeforeOnGUI(Scene&, const Behaviour&) { ResetBehaviourState(); }
 
 void GuiSystem::AfterInterfacePass(Scene&) {
+    g.passOpen = false;
     g.batches.clear();
     // Higher depths first, so the lowest lands on top; equal depths keep the pass's order. A
     // pass whose depths never rise is in that order already and is submitted as recorded.
@@ -526,8 +561,9 @@ void GuiSystem::AfterInterfacePass(Scene&) {
         for (size_t i = s.begin; i < s.end; ++i) {
             const QuadInfo& q = g.quads[i];
             // Labels each push their own clip; equal rectangles still share one draw.
-            const bool sameClip = !g.batches.empty() && (g.batches.back().clip < 0) == (q.clip < 0) &&
-                                  (q.clip < 0 || g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]);
+            const bool sameClip = !g.batches.empty() && (g.batches.back().clip == q.clip ||
+                                                         ((g.batches.back().clip < 0) == (q.clip < 0) && q.clip >= 0 &&
+                                                          g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]));
             if (g.batches.empty() || g.batches.back().texture != q.texture || !sameClip) {
                 GLDevice::GuiBatch b;
                 b.texture = q.texture;
@@ -536,8 +572,7 @@ void GuiSystem::AfterInterfacePass(Scene&) {
                 b.firstQuad = placed;
                 g.batches.push_back(b);
             }
-            if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i),
-                                            g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i + 4));
+            if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.Data() + 4 * i, g.verts.Data() + 4 * i + 4);
             ++placed;
             ++g.batches.back().quadCount;
         }
@@ -545,9 +580,9 @@ void GuiSystem::AfterInterfacePass(Scene&) {
     g.lastQuads = static_cast<int>(g.quads.size());
     g.lastBatches = static_cast<int>(g.batches.size());
     if (DrawingPossible())
-        GLDevice::DrawGui(inOrder ? g.verts : g.vertices, g.batches, std::max(Display::Width(), 1),
+        GLDevice::DrawGui(inOrder ? g.verts.Span() : std::span<const GLDevice::GuiVertex>(g.vertices), g.batches, std::max(Display::Width(), 1),
                           std::max(Display::Height(), 1));
-    g.verts.clear();
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();
