@@ -558,6 +558,7 @@ void GuiSystem::AfterInterfacePass(Scene&) {
     }
     int placed = 0;
     for (const Segment& s : *order) {
+        if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.Data() + 4 * s.begin, g.verts.Data() + 4 * s.end);
         for (size_t i = s.begin; i < s.end; ++i) {
             const QuadInfo& q = g.quads[i];
             // Labels each push their own clip; equal rectangles still share one draw.
@@ -572,7 +573,6 @@ void GuiSystem::AfterInterfacePass(Scene&) {
                 b.firstQuad = placed;
                 g.batches.push_back(b);
             }
-            if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.Data() + 4 * i, g.verts.Data() + 4 * i + 4);
             ++placed;
             ++g.batches.back().quadCount;
         }
@@ -580,8 +580,8 @@ void GuiSystem::AfterInterfacePass(Scene&) {
     g.lastQuads = static_cast<int>(g.quads.size());
     g.lastBatches = static_cast<int>(g.batches.size());
     if (DrawingPossible())
-        GLDevice::DrawGui(inOrder ? g.verts.Span() : std::span<const GLDevice::GuiVertex>(g.vertices), g.batches, std::max(Display::Width(), 1),
-                          std::max(Display::Height(), 1));
+        GLDevice::DrawGui(inOrder ? g.verts.Span() : std::span<const GLDevice::GuiVertex>(g.vertices), g.batches,
+                          std::max(Display::Width(), 1), std::max(Display::Height(), 1));
     g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
