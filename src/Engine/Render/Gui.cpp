@@ -116,9 +116,8 @@ struct State {
     // asked for with no display to draw it on.
     bool build = true, headlessGeometry = false;
     bool passOpen = false;  // between the scene system's calls before and after the pass
-    // Submission buffers, kept between passes; vertices only when the pass must reorder.
+    // Submission buffers, kept between passes.
     std::vector<Segment> ordered;
-    std::vector<GLDevice::GuiVertex> vertices;
     std::vector<GLDevice::GuiBatch> batches;
     // Text layouts.
     std::unordered_map<std::string, Layout> layouts;
@@ -545,7 +544,9 @@ void GuiSystem::AfterInterfacePass(Scene&) {
     g.passOpen = false;
     g.batches.clear();
     // Higher depths first, so the lowest lands on top; equal depths keep the pass's order. A
-    // pass whose depths never rise is in that order already and is submitted as recorded.
+    // pass whose depths never rise is in that order already. The vertices stay where they were
+    // recorded either way: a draw takes a run of quads recorded one after the other, of one
+    // texture and one clip, so a reordered pass costs a draw where its order jumps, not a copy.
     bool inOrder = true;
     for (size_t i = 1; i < g.segments.size() && inOrder; ++i) inOrder = g.segments[i].depth <= g.segments[i - 1].depth;
     const std::vector<Segment>* order = &g.segments;
@@ -554,34 +555,31 @@ void GuiSystem::AfterInterfacePass(Scene&) {
         std::stable_sort(g.ordered.begin(), g.ordered.end(),
                          [](const Segment& a, const Segment& b) { return a.depth > b.depth; });
         order = &g.ordered;
-        g.vertices.clear();
     }
-    int placed = 0;
     for (const Segment& s : *order) {
-        if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.Data() + 4 * s.begin, g.verts.Data() + 4 * s.end);
         for (size_t i = s.begin; i < s.end; ++i) {
             const QuadInfo& q = g.quads[i];
+            GLDevice::GuiBatch* last = g.batches.empty() ? nullptr : &g.batches.back();
             // Labels each push their own clip; equal rectangles still share one draw.
-            const bool sameClip = !g.batches.empty() && (g.batches.back().clip == q.clip ||
-                                                         ((g.batches.back().clip < 0) == (q.clip < 0) && q.clip >= 0 &&
-                                                          g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]));
-            if (g.batches.empty() || g.batches.back().texture != q.texture || !sameClip) {
+            const bool joins = last && static_cast<size_t>(last->firstQuad + last->quadCount) == i &&
+                               last->texture == q.texture &&
+                               (last->clip == q.clip || (last->clip >= 0 && q.clip >= 0 &&
+                                                         last->clipRect == g.clips[static_cast<size_t>(q.clip)]));
+            if (!joins) {
                 GLDevice::GuiBatch b;
                 b.texture = q.texture;
                 b.clip = q.clip;
                 if (q.clip >= 0) b.clipRect = g.clips[static_cast<size_t>(q.clip)];
-                b.firstQuad = placed;
+                b.firstQuad = static_cast<int>(i);
                 g.batches.push_back(b);
             }
-            ++placed;
             ++g.batches.back().quadCount;
         }
     }
     g.lastQuads = static_cast<int>(g.quads.size());
     g.lastBatches = static_cast<int>(g.batches.size());
     if (DrawingPossible())
-        GLDevice::DrawGui(inOrder ? g.verts.Span() : std::span<const GLDevice::GuiVertex>(g.vertices), g.batches,
-                          std::max(Display::Width(), 1), std::max(Display::Height(), 1));
+        GLDevice::DrawGui(g.verts.Span(), g.batches, std::max(Display::Width(), 1), std::max(Display::Height(), 1));
     g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
