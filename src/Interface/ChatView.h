@@ -35,7 +35,7 @@ enum class PacketType : uint8_t;
 
 namespace Tessaron::Core {
 
-class ChatView : public Engine::Behaviour {
+class ChatView final : public Engine::Behaviour {
 public:
     static constexpr int MaxLength = 120;  // characters (UTF-16 units) of a line
     static constexpr int KeptMessages = 40;

@@ -28,8 +28,10 @@ Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 
 bool Near(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) < 0.02f; }
 
-// Draws with a tint and puts the previous one back.
+// Draws with a tint and puts the previous one back. The drawing-only widgets below return at
+// once where the pass builds no geometry; the controls still do their hit tests.
 void DrawTinted(const Rect& r, const Engine::Texture* t, const Rect& uv, Color tint) {
+    if (!Gui::BuildsGeometry()) return;
     Color was = Gui::GetColor();
     Gui::SetColor(tint);
     Gui::DrawTextureWithTexCoords(r, t, uv);
@@ -82,6 +84,7 @@ void PointerUi::Icon(const Rect& r, const Engine::Texture* texture, Color c, boo
 
 void PointerUi::Slice(const Rect& r, const Engine::Texture* texture, float corner, float texCorner, float texSize,
                       Color c) {
+    if (!Gui::BuildsGeometry()) return;
     using Engine::Mathf::RoundHalfEven;
     corner = std::min(corner, std::min(r.width, r.height) / 2);
     const float xs[4] = {r.x, RoundHalfEven(r.x + corner), RoundHalfEven(r.x + r.width - corner), r.XMax()};
@@ -108,7 +111,7 @@ float PointerUi::CardScale(const Rect& r, float radius) {
 
 void PointerUi::Card(const Rect& r, Color fill, Color border, float radius, float glow) {
     const float c = CardScale(r, radius);
-    if (c <= 0.01f) return;
+    if (c <= 0.01f || !Gui::BuildsGeometry()) return;
     if (glow > 0.01f)
         Slice({r.x - 48 * c, r.y - 48 * c, r.width + 96 * c, r.height + 96 * c}, UiSprites::CardGlow(), 80 * c,
               UiSprites::GlowCorner, UiSprites::GlowSize, WithAlpha(border, border.a * glow * 0.55f));
@@ -130,7 +133,7 @@ int PointerUi::FittedSize(const Rect& r, std::string_view text, const Style& sty
 }
 
 void PointerUi::DrawFitted(const Rect& r, std::string_view text, const Style& style, Color c) {
-    if (text.empty()) return;
+    if (text.empty() || !Gui::BuildsGeometry()) return;
     const int size = FittedSize(r, text, style);
     const Style* use = &style;
     if (size != style.fontSize) {
@@ -145,6 +148,7 @@ void PointerUi::DrawFitted(const Rect& r, std::string_view text, const Style& st
 }
 
 void PointerUi::Header(const Rect& r, std::string_view title, Color tint) {
+    if (!Gui::BuildsGeometry()) return;
     const float u = Unit;
     Gui::Label(r, title, Bold, Lerp(tint, White, 0.35f));
     const float a = r.x + Gui::CalcSize(Bold, title).x + 1.2f * u;
@@ -157,6 +161,7 @@ void PointerUi::Header(const Rect& r, std::string_view title, Color tint) {
 
 void PointerUi::Backdrop() {
     EnsureStyles();
+    if (!Gui::BuildsGeometry()) return;
     const float u = Unit, W = Gui::ScreenWidth(), H = Gui::ScreenHeight();
     Fill({0, 0, W, H}, groundColor);
     DrawTinted({0, 0, W, H}, UiSprites::GridTile(), {0, 0, W / (16 * u), H / (16 * u)},

@@ -7,7 +7,6 @@
 #include <bitset>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 #include "Engine/Core/Log.h"
 #include "Engine/Core/StartupHooks.h"
@@ -67,7 +66,14 @@ Font* Font::Load(const std::filesystem::path& file, const std::string& name) {
         return nullptr;
     }
     auto face = std::make_unique<Face>();
-    face->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a face is hundreds of kilobytes, and every scene that wants it loads it.
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (length > 0) {
+        face->bytes.resize(static_cast<size_t>(length));
+        if (!in.read(reinterpret_cast<char*>(face->bytes.data()), length)) face->bytes.clear();
+    }
     int offset = face->bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->bytes.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->bytes.data(), offset)) {
         Log::Warning("Font: " + file.string() + " is not a TrueType font");

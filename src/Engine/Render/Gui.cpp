@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,9 +71,36 @@ struct Layout {
     const Texture* atlas = nullptr;
 };
 
+// Vertices written in place as quads are recorded: no value-initialising of what is
+// overwritten at once, and the storage is kept between passes.
+class VertexBuffer {
+public:
+    GLDevice::GuiVertex* Append4() {
+        if (size_ + 4 > capacity_) Grow();
+        GLDevice::GuiVertex* v = data_.get() + size_;
+        size_ += 4;
+        return v;
+    }
+    void Clear() { size_ = 0; }
+    const GLDevice::GuiVertex* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+    std::span<const GLDevice::GuiVertex> Span() const { return {data_.get(), size_}; }
+
+private:
+    void Grow() {
+        const size_t capacity = std::max<size_t>(1024, capacity_ * 2);
+        std::unique_ptr<GLDevice::GuiVertex[]> grown(new GLDevice::GuiVertex[capacity]);
+        if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(GLDevice::GuiVertex));
+        data_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    std::unique_ptr<GLDevice::GuiVertex[]> data_;
+    size_t size_ = 0, capacity_ = 0;
+};
+
 struct State {
     // Recorded quads: four corners each in verts, what they draw with in quads.
-    std::vector<GLDevice::GuiVertex> verts;
+    VertexBuffer verts;
     std::vector<QuadInfo> quads;
     std::vector<Segment> segments;
     bool segmentOpen = false;
@@ -86,9 +115,9 @@ struct State {
     // Whether this pass builds geometry at all (see Gui::BuildsGeometry), and whether it was
     // asked for with no display to draw it on.
     bool build = true, headlessGeometry = false;
-    // Submission buffers, kept between passes; vertices only when the pass must reorder.
+    bool passOpen = false;  // between the scene system's calls before and after the pass
+    // Submission buffers, kept between passes.
     std::vector<Segment> ordered;
-    std::vector<GLDevice::GuiVertex> vertices;
     std::vector<GLDevice::GuiBatch> batches;
     // Text layouts.
     std::unordered_map<std::string, Layout> layouts;
@@ -106,7 +135,7 @@ bool DrawingPossible() { return !Graphics::IsBatchMode() && GLDevice::Available(
 void UpdateBuild() { g.build = g.headlessGeometry || DrawingPossible(); }
 
 void ResetGui() {
-    g.verts.clear();
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.segmentOpen = false;
@@ -120,12 +149,14 @@ void ResetGui() {
     g.layouts.clear();
     g.stats = {};
     g.headlessGeometry = false;
+    g.passOpen = false;
     UpdateBuild();
 }
 TESSARON_BEFORE_SCENE(ResetGui);
 
 // The layer draws through the scene's GuiSystem; the first call in a scene makes it.
 void EnsureSystem() {
+    if (g.passOpen) return;
     Scene* s = Scene::Active();
     if (s && (g_system == nullptr || g_systemScene != s)) s->System<GuiSystem>();
 }
@@ -140,11 +171,13 @@ void ResetBehaviourState() {
     g.depth = 0;
 }
 
-Segment& CurrentSegment() {
-    if (!g.segmentOpen) {
-        g.segments.push_back({g.depth, g.quads.size(), g.quads.size(), g.segments.size()});
-        g.segmentOpen = true;
-    }
+void OpenSegment() {
+    g.segments.push_back({g.depth, g.quads.size(), g.quads.size(), g.segments.size()});
+    g.segmentOpen = true;
+}
+
+inline Segment& CurrentSegment() {
+    if (!g.segmentOpen) OpenSegment();
     return g.segments.back();
 }
 
@@ -218,9 +251,7 @@ void AddQuad(const Texture* texture, int clip, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 
         if (x1 <= cr.x || y1 <= cr.y || x0 >= cr.XMax() || y0 >= cr.YMax()) return;
     }
     CurrentSegment();
-    const size_t n = g.verts.size();
-    g.verts.resize(n + 4);
-    GLDevice::GuiVertex* v = g.verts.data() + n;
+    GLDevice::GuiVertex* v = g.verts.Append4();
     v[0] = {s[0].x, s[0].y, uv0.x, uv0.y, c.r, c.g, c.b, c.a};
     v[1] = {s[1].x, s[1].y, uv1.x, uv0.y, c.r, c.g, c.b, c.a};
     v[2] = {s[2].x, s[2].y, uv1.x, uv1.y, c.r, c.g, c.b, c.a};
@@ -493,12 +524,14 @@ GuiSystem::~GuiSystem() {
     if (g_system == this) {
         g_system = nullptr;
         g_systemScene = nullptr;
+        g.passOpen = false;
     }
 }
 
-void GuiSystem::BeforeInterfacePass(Scene&) {
+void GuiSystem::BeforeInterfacePass(Scene& scene) {
     UpdateBuild();
-    g.verts.clear();
+    g.passOpen = g_system == this && g_systemScene == &scene;
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();
@@ -508,9 +541,12 @@ void GuiSystem::BeforeInterfacePass(Scene&) {
 void GuiSystem::BeforeOnGUI(Scene&, const Behaviour&) { ResetBehaviourState(); }
 
 void GuiSystem::AfterInterfacePass(Scene&) {
+    g.passOpen = false;
     g.batches.clear();
     // Higher depths first, so the lowest lands on top; equal depths keep the pass's order. A
-    // pass whose depths never rise is in that order already and is submitted as recorded.
+    // pass whose depths never rise is in that order already. The vertices stay where they were
+    // recorded either way: a draw takes a run of quads recorded one after the other, of one
+    // texture and one clip, so a reordered pass costs a draw where its order jumps, not a copy.
     bool inOrder = true;
     for (size_t i = 1; i < g.segments.size() && inOrder; ++i) inOrder = g.segments[i].depth <= g.segments[i - 1].depth;
     const std::vector<Segment>* order = &g.segments;
@@ -519,35 +555,32 @@ void GuiSystem::AfterInterfacePass(Scene&) {
         std::stable_sort(g.ordered.begin(), g.ordered.end(),
                          [](const Segment& a, const Segment& b) { return a.depth > b.depth; });
         order = &g.ordered;
-        g.vertices.clear();
     }
-    int placed = 0;
     for (const Segment& s : *order) {
         for (size_t i = s.begin; i < s.end; ++i) {
             const QuadInfo& q = g.quads[i];
+            GLDevice::GuiBatch* last = g.batches.empty() ? nullptr : &g.batches.back();
             // Labels each push their own clip; equal rectangles still share one draw.
-            const bool sameClip = !g.batches.empty() && (g.batches.back().clip < 0) == (q.clip < 0) &&
-                                  (q.clip < 0 || g.batches.back().clipRect == g.clips[static_cast<size_t>(q.clip)]);
-            if (g.batches.empty() || g.batches.back().texture != q.texture || !sameClip) {
+            const bool joins = last && static_cast<size_t>(last->firstQuad + last->quadCount) == i &&
+                               last->texture == q.texture &&
+                               (last->clip == q.clip || (last->clip >= 0 && q.clip >= 0 &&
+                                                         last->clipRect == g.clips[static_cast<size_t>(q.clip)]));
+            if (!joins) {
                 GLDevice::GuiBatch b;
                 b.texture = q.texture;
                 b.clip = q.clip;
                 if (q.clip >= 0) b.clipRect = g.clips[static_cast<size_t>(q.clip)];
-                b.firstQuad = placed;
+                b.firstQuad = static_cast<int>(i);
                 g.batches.push_back(b);
             }
-            if (!inOrder) g.vertices.insert(g.vertices.end(), g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i),
-                                            g.verts.begin() + static_cast<std::ptrdiff_t>(4 * i + 4));
-            ++placed;
             ++g.batches.back().quadCount;
         }
     }
     g.lastQuads = static_cast<int>(g.quads.size());
     g.lastBatches = static_cast<int>(g.batches.size());
     if (DrawingPossible())
-        GLDevice::DrawGui(inOrder ? g.verts : g.vertices, g.batches, std::max(Display::Width(), 1),
-                          std::max(Display::Height(), 1));
-    g.verts.clear();
+        GLDevice::DrawGui(g.verts.Span(), g.batches, std::max(Display::Width(), 1), std::max(Display::Height(), 1));
+    g.verts.Clear();
     g.quads.clear();
     g.segments.clear();
     g.clips.clear();

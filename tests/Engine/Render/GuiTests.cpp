@@ -280,8 +280,8 @@ TEST(GuiWithoutDisplay, ThePassRunsButRecordsQuadsOnlyWhenAskedAndASceneLoadStop
         scene->RunFrame(0.02f);
         EXPECT_EQ(inPass, 4) << "frame " << frame;
         EXPECT_EQ(Gui::LastPassQuadCount(), 5) << "frame " << frame;
-        // far's plain quad, then near's (the same texture, no clip: one draw), then the text.
-        EXPECT_EQ(Gui::LastPassBatchCount(), 2) << "frame " << frame;
+        // far's plain quad; near's, recorded before it, a draw of its own; then the text.
+        EXPECT_EQ(Gui::LastPassBatchCount(), 3) << "frame " << frame;
     }
 
     scene.reset();
