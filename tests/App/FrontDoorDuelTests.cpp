@@ -168,7 +168,7 @@ TEST(FrontDoorDuel, WithServicesAndProfileOnTheCommandLineTheLobbySignsInThere) 
         scene->RunFrame(0.02f);
         ASSERT_EQ(chooser->Screen(), Core::ChooserScreen::Title);
         title->Skip();
-        for (int i = 0; i < 500 && session->State() != Net::SessionState::Ready; ++i) {
+        for (int i = 0; i < 6000 && session->State() != Net::SessionState::Ready; ++i) {  // up to a minute under load
             scene->RunFrame(0.02f);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -2,6 +2,9 @@
 // edit, text from elsewhere laid out on one line, and the games against the computer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "Interface/Front/FrontTestSupport.h"
 
 using namespace Tessaron;
@@ -50,7 +53,13 @@ TEST_F(Lobby, TypingACallsignKeeps14CleanedCharactersAndEscCommitsIt) {
     ASSERT_EQ(chooser->Screen(), ChooserScreen::Lobby);
     Net::NetSession* session = lobby->Session();
     ASSERT_NE(session, nullptr);
-    for (int i = 0; i < 200 && session->State() != SessionState::Offline; ++i) Frame();
+    // The failed sign-in comes back from the session's own thread, so a loaded machine may take
+    // far longer than a few frames: wait on the state itself, with a bound only against a hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (session->State() != SessionState::Offline && std::chrono::steady_clock::now() < giveUp) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     ASSERT_EQ(session->State(), SessionState::Offline) << "no server: the lobby works offline";
     EXPECT_EQ(session->Status().rfind("NO CONNECTION: ", 0), 0u) << session->Status();
     Frames(100);  // the PILOT panel is revealed
