@@ -18,7 +18,11 @@ void ResetArena() { g_arenaHalfExtents = ToroidalWrap::DefaultHalfExtents; }
 TESSARON_BEFORE_SCENE(ResetArena);
 
 float Repeat(float t, float length) {
-    float r = t - std::floor(t / length) * length;
+    // Well inside the first length t / length lies in [0, 1), its floor is 0 and t stands as it
+    // is: every shot's wrap asks this each step, so it is answered without the division and
+    // the floor. Near either end the full sum decides.
+    if (t > 0.0f && t < length * 0.99f) return t;
+    const float r = t - std::floor(t / length) * length;
     return Mathf::Clamp(r, 0.0f, length);
 }
 }  // namespace

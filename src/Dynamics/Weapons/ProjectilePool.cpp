@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Services/ShotViewLink.h"
 #include "Dynamics/Services/WrappedImages.h"
@@ -32,6 +33,8 @@ using namespace Engine;
 class ProjectileStepper final : public Behaviour {
 public:
     ProjectileStepper(ProjectilePool* owner, int firstSlot, int endSlot) : pool(owner), first(firstSlot), end(endSlot) {}
+    int End() const { return end; }
+    void Extend(int newEnd) { end = newEnd; }
 
 protected:
     void FixedUpdate() override { pool->StepSlots(first, end); }
@@ -111,7 +114,7 @@ void ProjectilePool::Awake() {
         slots.push_back(std::make_unique<Projectile>(this, static_cast<int>(slots.size())));
         free.push_back(slots.back().get());
     }
-    if (prewarm > 0) gameObject().AddComponent<ProjectileStepper>(this, first, static_cast<int>(slots.size()));
+    if (prewarm > 0) AddStepper(first, static_cast<int>(slots.size()));
 }
 
 void ProjectilePool::OnDestroy() {
@@ -169,8 +172,23 @@ float ProjectilePool::BaseIntensity() {
 Projectile* ProjectilePool::CreateProjectile() {
     const int slot = static_cast<int>(slots.size());
     slots.push_back(std::make_unique<Projectile>(this, slot));
-    gameObject().AddComponent<ProjectileStepper>(this, slot, slot + 1);
+    AddStepper(slot, slot + 1);
     return slots.back().get();
+}
+
+void ProjectilePool::AddStepper(int first, int end) {
+    auto* stepper = gameObject().AddComponent<ProjectileStepper>(this, first, end);
+    const uint64_t index = stepper->CreationIndex();
+    // Nothing made since the last stepper: this one would step right after it, so the last one
+    // takes its slots on and the scene keeps one stepper to call.
+    ProjectileStepper* last = lastStepper.Get();
+    if (last && index == lastStepperIndex + 1 && last->End() == first) {
+        last->Extend(end);
+        Object::DestroyImmediate(stepper);
+    } else {
+        lastStepper = stepper;
+    }
+    lastStepperIndex = index;
 }
 
 Projectile* ProjectilePool::Find(int slot, int launchId) const {
@@ -238,10 +256,12 @@ void ProjectilePool::NotifyHit(Vec3 point, Vec3 direction, bool missile) {
 }
 
 void ProjectilePool::StepSlots(int first, int end) {
+    const float now = Time::FixedTime();
+    const Vec2 arena = ToroidalWrap::ArenaHalfExtents();
     // A shot's step may fire others (shrapnel) and so add slots: the list is read by index.
     for (int i = first; i < end; ++i) {
         Projectile& shot = *slots[static_cast<size_t>(i)];
-        if (shot.live) shot.Step();
+        if (shot.live) shot.Step(now, arena);
     }
 }
 
@@ -253,7 +273,8 @@ void ProjectilePool::MoveShots() {
     movedAt = Time::FixedTime();
     const float dt = Time::FixedDeltaTime();
     if (dt > 0.0f) {
-        for (Projectile* shot : active) shot->Integrate(dt, shotMass);
+        const float dtOverMass = dt / shotMass;
+        for (Projectile* shot : active) shot->Integrate(dt, dtOverMass);
     } else {
         for (Projectile* shot : active) shot->force = Vec2(0.0f);
     }
