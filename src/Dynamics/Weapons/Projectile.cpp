@@ -145,6 +145,8 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, c
 
     const float now = Time::FixedTime();
     launchedAt = now;
+    launchedInStep = Time::InFixedStep();
+    launchFrame = Time::FrameCount();
     lastPosition = position;
     viewTracked = false;
     travelled = 0.0f;
@@ -166,14 +168,20 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, c
 }
 
 void Projectile::Retire() {
-    // A flight that was under way when a step began has made this slot one the scene steps.
-    if (Time::FixedTime() > launchedAt) stepped = true;
+    if (BegunSinceLaunch()) stepped = true;
     velocity = Vec2(0.0f);
     force = Vec2(0.0f);
     owner = nullptr;
     ownerBody = nullptr;
     target = nullptr;
     live = false;
+}
+
+// The scene starts a behaviour at the beginning of a fixed step and of a frame's updates:
+// whether one of those came since this flight was launched.
+bool Projectile::BegunSinceLaunch() const {
+    if (launchedInStep) return !(Time::InFixedStep() && Time::FixedTime() == launchedAt);
+    return Time::InFixedStep() || Time::FixedTime() != launchedAt || Time::FrameCount() != launchFrame;
 }
 
 void Projectile::ReleaseToPool() {
@@ -196,9 +204,9 @@ inline Quat Projectile::Facing() {
 }
 
 void Projectile::Step(float now, Vec2 arena) {
-    // A shot is stepped from the first fixed step that began with it in flight.
+    // A slot is stepped from the first fixed step that began with one of its flights under way.
     if (!stepped) {
-        if (!(now > launchedAt)) return;
+        if (launchedInStep && now == launchedAt) return;
         stepped = true;
     }
 

@@ -147,6 +147,7 @@ private:
     // then the velocity over dt.
     void Integrate(float dt, float dtOverMass);
     void ReleaseToPool();
+    bool BegunSinceLaunch() const;
     Engine::Quat Facing();
     void Home();
 
@@ -163,12 +164,14 @@ private:
     Engine::Vec2 force{0.0f};  // the pull gathered since the last physics step
     Engine::Vec3 lastPosition{0.0f};
     float expireTime = 0.0f;
-    float launchedAt = 0.0f;
+    float launchedAt = 0.0f;   // the fixed-step clock at launch
+    uint64_t launchFrame = 0;  // the frame count at launch
     float travelled = 0.0f;  // only while the shot's spec has a range
     float flown = 0.0f;      // only for shots that do not wrap
     bool live = false;
     // The scene steps a slot only from the first step that began with it in flight.
     bool stepped = false;
+    bool launchedInStep = false;
     bool viewTracked = false;
     bool crossedEdge = false;
     bool facingValid = false;  // Facing()'s last answer, for the velocity it was for

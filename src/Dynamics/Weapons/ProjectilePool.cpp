@@ -61,6 +61,8 @@ private:
 namespace {
 
 ProjectilePool* g_instance = nullptr;
+// Every awake pool, in waking order: each pool's shots take the planet's pull.
+std::vector<ProjectilePool*> g_pools;
 TESSARON_BEFORE_SCENE(ProjectilePool::ResetStatics);
 
 // The scene starts stepping a behaviour made during a step only from the next one. A pool made
@@ -70,12 +72,12 @@ class LateShotMove final : public SceneSystem {
 public:
     explicit LateShotMove(Scene&) {}
     void AfterFixedUpdate(Scene&) override {
-        if (ProjectilePool* pool = ProjectilePool::Instance()) pool->MoveShotsIfLeft();
+        for (ProjectilePool* pool : g_pools) pool->MoveShotsIfLeft();
     }
 };
 
 void PullShots(const GravityWell& well) {
-    if (ProjectilePool* pool = ProjectilePool::Instance()) pool->Pull(well);
+    for (ProjectilePool* pool : g_pools) pool->Pull(well);
 }
 TESSARON_BEFORE_SCENE([] { GravityWell::SetShotPull(&PullShots); });
 
@@ -91,10 +93,14 @@ ProjectilePool* ProjectilePool::GetOrCreate() {
     return GameObject::Create("ProjectilePool")->AddComponent<ProjectilePool>();
 }
 
-void ProjectilePool::ResetStatics() { g_instance = nullptr; }
+void ProjectilePool::ResetStatics() {
+    g_instance = nullptr;
+    g_pools.clear();
+}
 
 void ProjectilePool::Awake() {
     g_instance = this;
+    g_pools.push_back(this);
     projectileLayer = Layers::NameToLayer(projectileLayerName);
     hitMask = 0;
     for (const std::string& name : hitLayerNames) {
@@ -119,6 +125,7 @@ void ProjectilePool::Awake() {
 
 void ProjectilePool::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
+    std::erase(g_pools, this);
     Object::Destroy(runtimeMaterial.Get());
     Object::Destroy(boltMesh.Get());
     Object::Destroy(batchMesh.Get());
@@ -266,7 +273,7 @@ void ProjectilePool::StepSlots(int first, int end) {
 }
 
 void ProjectilePool::MoveShotsIfLeft() {
-    if (movedAt != Time::FixedTime()) MoveShots();
+    if (movedAt != Time::FixedTime() && gameObject().ActiveInHierarchy()) MoveShots();
 }
 
 void ProjectilePool::MoveShots() {
@@ -281,6 +288,8 @@ void ProjectilePool::MoveShots() {
 }
 
 void ProjectilePool::Pull(const GravityWell& well) {
+    // A pool switched off holds its shots where they are, as their bodies left the world.
+    if (!gameObject().ActiveInHierarchy()) return;
     for (Projectile* shot : active) shot->force += Vec2(shotMass * well.AccelerationAt(shot->position));
 }
 
