@@ -37,10 +37,12 @@ public:
     void Extend(int newEnd) { end = newEnd; }
 
 protected:
-    void FixedUpdate() override { pool->StepSlots(first, end); }
+    void FixedUpdate() override {
+        if (ProjectilePool* p = pool.Get()) p->StepSlots(first, end);
+    }
 
 private:
-    ProjectilePool* pool;
+    Handle<ProjectilePool> pool;  // a pool removed from its object leaves its steppers idle
     int first, end;
 };
 
@@ -52,10 +54,12 @@ public:
     int ExecutionOrder() const override { return std::numeric_limits<int>::max(); }
 
 protected:
-    void FixedUpdate() override { pool->MoveShots(); }
+    void FixedUpdate() override {
+        if (ProjectilePool* p = pool.Get()) p->MoveShots();
+    }
 
 private:
-    ProjectilePool* pool;
+    Handle<ProjectilePool> pool;
 };
 
 namespace {
