@@ -1,7 +1,7 @@
 // One fixed step of a full shot pool: 128 live wrapping bolts, each sweeping, wrapping and
-// turning its bolt, then the physics layer moving their collider-less bodies. With the sweep
-// that finds nothing it is what the shots alone cost; with the real hit test over empty space
-// it adds the physics queries every sweep makes. The baseline is the floor both are held to: the
+// turning its bolt, then the pool moving them as the physics step would. With the sweep that
+// finds nothing it is what the shots alone cost; with the real hit test over empty space it
+// adds the physics queries every sweep makes. The baseline is the floor both are held to: the
 // same 128 shots as plain data, each moved, swept with a raw Box2D broad-phase query and shape
 // casts (over the same empty world) and wrapped.
 #include <benchmark/benchmark.h>

@@ -17,10 +17,6 @@ Vec2 g_arenaHalfExtents = ToroidalWrap::DefaultHalfExtents;
 void ResetArena() { g_arenaHalfExtents = ToroidalWrap::DefaultHalfExtents; }
 TESSARON_BEFORE_SCENE(ResetArena);
 
-float Repeat(float t, float length) {
-    float r = t - std::floor(t / length) * length;
-    return Mathf::Clamp(r, 0.0f, length);
-}
 }  // namespace
 
 Vec2 ToroidalWrap::ArenaHalfExtents() { return g_arenaHalfExtents; }
@@ -29,8 +25,10 @@ void ToroidalWrap::SetArena(Vec2 halfExtents) {
     g_arenaHalfExtents = Vec2(std::max(halfExtents.x, 0.01f), std::max(halfExtents.y, 0.01f));
 }
 
-Vec3 ToroidalWrap::WrapPosition(Vec3 pos, Vec2 h) {
-    return {Repeat(pos.x + h.x, 2.0f * h.x) - h.x, Repeat(pos.y + h.y, 2.0f * h.y) - h.y, pos.z};
+float ToroidalWrap::Repeat(float t, float length) {
+    if (t > 0.0f && t < length * 0.99f) return t;  // see WrapAxis
+    const float r = t - std::floor(t / length) * length;
+    return Mathf::Clamp(r, 0.0f, length);
 }
 
 Vec3 ToroidalWrap::ShortestDelta(Vec3 from, Vec3 to, Vec2 h) {

@@ -145,6 +145,8 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, c
 
     const float now = Time::FixedTime();
     launchedAt = now;
+    launchedInStep = Time::InFixedStep();
+    launchFrame = Time::FrameCount();
     lastPosition = position;
     viewTracked = false;
     travelled = 0.0f;
@@ -166,8 +168,7 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, c
 }
 
 void Projectile::Retire() {
-    // A flight that was under way when a step began has made this slot one the scene steps.
-    if (Time::FixedTime() > launchedAt) stepped = true;
+    if (BegunSinceLaunch()) stepped = true;
     velocity = Vec2(0.0f);
     force = Vec2(0.0f);
     owner = nullptr;
@@ -176,15 +177,36 @@ void Projectile::Retire() {
     live = false;
 }
 
+// The scene starts a behaviour at the beginning of a fixed step and of a frame's updates:
+// whether one of those came since this flight was launched.
+bool Projectile::BegunSinceLaunch() const {
+    if (launchedInStep) return !(Time::InFixedStep() && Time::FixedTime() == launchedAt);
+    return Time::InFixedStep() || Time::FixedTime() != launchedAt || Time::FrameCount() != launchFrame;
+}
+
 void Projectile::ReleaseToPool() {
     if (pool) pool->Release(this);
 }
 
-void Projectile::Step() {
-    const float now = Time::FixedTime();
-    // A shot is stepped from the first fixed step that began with it in flight.
+// FacingFor the velocity, with the bolt's own turn as the fallback, read only when it is the
+// answer. A shot flying straight keeps its velocity from step to step, so the last answer is
+// kept for the same velocity (it is a function of the velocity alone).
+inline Quat Projectile::Facing() {
+    const Vec3 v = Velocity();
+    if (!HasHeading(v)) return rotation;
+    const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
+    if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
+        facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        facingVelocity = {x, y};
+        facingValid = true;
+    }
+    return facing;
+}
+
+void Projectile::Step(float now, Vec2 arena) {
+    // A slot is stepped from the first fixed step that began with one of its flights under way.
     if (!stepped) {
-        if (!(now > launchedAt)) return;
+        if (launchedInStep && now == launchedAt) return;
         stepped = true;
     }
 
@@ -217,7 +239,6 @@ void Projectile::Step() {
         }
     }
 
-    const Vec2 arena = ToroidalWrap::ArenaHalfExtents();
     if (spec.wrapsArena) {
         Vec2 centre, half;
         const ShotViewLink* view = viewTracked ? ShotViewLink::Current() : nullptr;
@@ -259,8 +280,8 @@ void Projectile::Step() {
 // As the physics step moves a body without colliders: the semi-implicit Euler step, with the
 // place as Box2D keeps it. Box2D adds the rotated zero centre to the place, a signed zero that
 // changes nothing unless a coordinate is zero itself, where its sign is the rotation's.
-void Projectile::Integrate(float dt, float mass) {
-    Vec2 v = velocity + force * (dt / mass);
+void Projectile::Integrate(float dt, float dtOverMass) {
+    Vec2 v = velocity + force * dtOverMass;
     force = Vec2(0.0f);
     const Vec2 p(position);
     Vec2 c = (p.x != 0.0f && p.y != 0.0f ? p : RotatedZero(ZAngleOf(rotation) * Mathf::Deg2Rad) + p) + v * dt;
@@ -268,21 +289,6 @@ void Projectile::Integrate(float dt, float mass) {
     position.x = c.x;
     position.y = c.y;
     velocity = v;
-}
-
-// FacingFor the velocity, with the bolt's own turn as the fallback, read only when it is the
-// answer. A shot flying straight keeps its velocity from step to step, so the last answer is
-// kept for the same velocity (it is a function of the velocity alone).
-Quat Projectile::Facing() {
-    const Vec3 v = Velocity();
-    if (!HasHeading(v)) return rotation;
-    const uint32_t x = std::bit_cast<uint32_t>(v.x), y = std::bit_cast<uint32_t>(v.y);
-    if (!facingValid || x != facingVelocity[0] || y != facingVelocity[1]) {
-        facing = FacingFor(v, Quat(1.0f, 0.0f, 0.0f, 0.0f));
-        facingVelocity = {x, y};
-        facingValid = true;
-    }
-    return facing;
 }
 
 void Projectile::Home() {

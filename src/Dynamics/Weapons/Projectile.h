@@ -140,11 +140,14 @@ private:
                 const ProjectileSpec& newSpec, uint32_t mask, float baseIntensity);
     // By the pool after it took the shot off its active list: ends the flight.
     void Retire();
-    // One fixed step of flight: the end of its time, homing, the sweep, range, wrap and edges.
-    void Step();
-    // The physics step's move: the pull gathered this step, then the velocity over dt.
-    void Integrate(float dt, float mass);
+    // One fixed step of flight at fixed time `now` in an arena of these half extents: the end
+    // of its time, homing, the sweep, range, wrap and edges.
+    void Step(float now, Engine::Vec2 arena);
+    // The physics step's move: the pull gathered this step (taken at dt over the shot's mass),
+    // then the velocity over dt.
+    void Integrate(float dt, float dtOverMass);
     void ReleaseToPool();
+    bool BegunSinceLaunch() const;
     Engine::Quat Facing();
     void Home();
 
@@ -155,21 +158,30 @@ private:
     bool TryReflectOffPlanet(Engine::Vec3 point);
     void Burst(Engine::Vec3 at);
 
-    // The flight, read every step.
+    // The flight, read every step, first and together.
     Engine::Vec3 position{0.0f};
     Engine::Vec2 velocity{0.0f};
     Engine::Vec2 force{0.0f};  // the pull gathered since the last physics step
     Engine::Vec3 lastPosition{0.0f};
     float expireTime = 0.0f;
-    float graceUntil = 0.0f;
+    float launchedAt = 0.0f;   // the fixed-step clock at launch
+    uint64_t launchFrame = 0;  // the frame count at launch
     float travelled = 0.0f;  // only while the shot's spec has a range
     float flown = 0.0f;      // only for shots that do not wrap
     bool live = false;
-    bool crossedEdge = false;
-    bool viewTracked = false;
     // The scene steps a slot only from the first step that began with it in flight.
     bool stepped = false;
-    float launchedAt = 0.0f;
+    bool launchedInStep = false;
+    bool viewTracked = false;
+    bool crossedEdge = false;
+    bool facingValid = false;  // Facing()'s last answer, for the velocity it was for
+    std::array<uint32_t, 2> facingVelocity{};
+    Engine::Quat facing{1.0f, 0.0f, 0.0f, 0.0f};
+    Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    ProjectileSpec spec;
+
+    // What the flight reads only when something happens.
+    float graceUntil = 0.0f;
     int bounces = 0;
     Engine::Vec2 viewOffset{0.0f};
     Engine::Vec2 lastViewCentre{0.0f};
@@ -177,16 +189,11 @@ private:
     int slot = -1;
     int activeIndex = -1;
     uint32_t hitMask = 0;
-    ProjectileSpec spec;
     Engine::Handle<Engine::RigidBody> ownerBody;
     Engine::Handle<VoxelSystem::ShipVoxelBody> owner;
     Engine::Handle<Engine::RigidBody> target;
     int launchId = 0;
     bool launchedShootable = false;  // counted in the pool's ShootableLaunched
-    bool facingValid = false;        // Facing()'s last answer, for the velocity it was for
-    std::array<uint32_t, 2> facingVelocity{};
-    Engine::Quat facing{1.0f, 0.0f, 0.0f, 0.0f};
-    Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     // The look, set at launch.
     float visualScale = 1.0f;

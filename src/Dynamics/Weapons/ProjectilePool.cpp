@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Services/ShotViewLink.h"
 #include "Dynamics/Services/WrappedImages.h"
@@ -32,12 +33,16 @@ using namespace Engine;
 class ProjectileStepper final : public Behaviour {
 public:
     ProjectileStepper(ProjectilePool* owner, int firstSlot, int endSlot) : pool(owner), first(firstSlot), end(endSlot) {}
+    int End() const { return end; }
+    void Extend(int newEnd) { end = newEnd; }
 
 protected:
-    void FixedUpdate() override { pool->StepSlots(first, end); }
+    void FixedUpdate() override {
+        if (ProjectilePool* p = pool.Get()) p->StepSlots(first, end);
+    }
 
 private:
-    ProjectilePool* pool;
+    Handle<ProjectilePool> pool;  // a pool removed from its object leaves its steppers idle
     int first, end;
 };
 
@@ -49,15 +54,19 @@ public:
     int ExecutionOrder() const override { return std::numeric_limits<int>::max(); }
 
 protected:
-    void FixedUpdate() override { pool->MoveShots(); }
+    void FixedUpdate() override {
+        if (ProjectilePool* p = pool.Get()) p->MoveShots();
+    }
 
 private:
-    ProjectilePool* pool;
+    Handle<ProjectilePool> pool;
 };
 
 namespace {
 
 ProjectilePool* g_instance = nullptr;
+// Every awake pool, in waking order: each pool's shots take the planet's pull.
+std::vector<ProjectilePool*> g_pools;
 TESSARON_BEFORE_SCENE(ProjectilePool::ResetStatics);
 
 // The scene starts stepping a behaviour made during a step only from the next one. A pool made
@@ -67,12 +76,12 @@ class LateShotMove final : public SceneSystem {
 public:
     explicit LateShotMove(Scene&) {}
     void AfterFixedUpdate(Scene&) override {
-        if (ProjectilePool* pool = ProjectilePool::Instance()) pool->MoveShotsIfLeft();
+        for (ProjectilePool* pool : g_pools) pool->MoveShotsIfLeft();
     }
 };
 
 void PullShots(const GravityWell& well) {
-    if (ProjectilePool* pool = ProjectilePool::Instance()) pool->Pull(well);
+    for (ProjectilePool* pool : g_pools) pool->Pull(well);
 }
 TESSARON_BEFORE_SCENE([] { GravityWell::SetShotPull(&PullShots); });
 
@@ -88,10 +97,14 @@ ProjectilePool* ProjectilePool::GetOrCreate() {
     return GameObject::Create("ProjectilePool")->AddComponent<ProjectilePool>();
 }
 
-void ProjectilePool::ResetStatics() { g_instance = nullptr; }
+void ProjectilePool::ResetStatics() {
+    g_instance = nullptr;
+    g_pools.clear();
+}
 
 void ProjectilePool::Awake() {
     g_instance = this;
+    g_pools.push_back(this);
     projectileLayer = Layers::NameToLayer(projectileLayerName);
     hitMask = 0;
     for (const std::string& name : hitLayerNames) {
@@ -111,11 +124,12 @@ void ProjectilePool::Awake() {
         slots.push_back(std::make_unique<Projectile>(this, static_cast<int>(slots.size())));
         free.push_back(slots.back().get());
     }
-    if (prewarm > 0) gameObject().AddComponent<ProjectileStepper>(this, first, static_cast<int>(slots.size()));
+    if (prewarm > 0) AddStepper(first, static_cast<int>(slots.size()));
 }
 
 void ProjectilePool::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
+    std::erase(g_pools, this);
     Object::Destroy(runtimeMaterial.Get());
     Object::Destroy(boltMesh.Get());
     Object::Destroy(batchMesh.Get());
@@ -169,8 +183,23 @@ float ProjectilePool::BaseIntensity() {
 Projectile* ProjectilePool::CreateProjectile() {
     const int slot = static_cast<int>(slots.size());
     slots.push_back(std::make_unique<Projectile>(this, slot));
-    gameObject().AddComponent<ProjectileStepper>(this, slot, slot + 1);
+    AddStepper(slot, slot + 1);
     return slots.back().get();
+}
+
+void ProjectilePool::AddStepper(int first, int end) {
+    auto* stepper = gameObject().AddComponent<ProjectileStepper>(this, first, end);
+    const uint64_t index = stepper->CreationIndex();
+    // Nothing made since the last stepper: this one would step right after it, so the last one
+    // takes its slots on and the scene keeps one stepper to call.
+    ProjectileStepper* last = lastStepper.Get();
+    if (last && index == lastStepperIndex + 1 && last->End() == first) {
+        last->Extend(end);
+        Object::DestroyImmediate(stepper);
+    } else {
+        lastStepper = stepper;
+    }
+    lastStepperIndex = index;
 }
 
 Projectile* ProjectilePool::Find(int slot, int launchId) const {
@@ -238,28 +267,33 @@ void ProjectilePool::NotifyHit(Vec3 point, Vec3 direction, bool missile) {
 }
 
 void ProjectilePool::StepSlots(int first, int end) {
+    const float now = Time::FixedTime();
+    const Vec2 arena = ToroidalWrap::ArenaHalfExtents();
     // A shot's step may fire others (shrapnel) and so add slots: the list is read by index.
     for (int i = first; i < end; ++i) {
         Projectile& shot = *slots[static_cast<size_t>(i)];
-        if (shot.live) shot.Step();
+        if (shot.live) shot.Step(now, arena);
     }
 }
 
 void ProjectilePool::MoveShotsIfLeft() {
-    if (movedAt != Time::FixedTime()) MoveShots();
+    if (movedAt != Time::FixedTime() && gameObject().ActiveInHierarchy()) MoveShots();
 }
 
 void ProjectilePool::MoveShots() {
     movedAt = Time::FixedTime();
     const float dt = Time::FixedDeltaTime();
     if (dt > 0.0f) {
-        for (Projectile* shot : active) shot->Integrate(dt, shotMass);
+        const float dtOverMass = dt / shotMass;
+        for (Projectile* shot : active) shot->Integrate(dt, dtOverMass);
     } else {
         for (Projectile* shot : active) shot->force = Vec2(0.0f);
     }
 }
 
 void ProjectilePool::Pull(const GravityWell& well) {
+    // A pool switched off holds its shots where they are, as their bodies left the world.
+    if (!gameObject().ActiveInHierarchy()) return;
     for (Projectile* shot : active) shot->force += Vec2(shotMass * well.AccelerationAt(shot->position));
 }
 

@@ -30,6 +30,7 @@ namespace Tessaron::Dynamics {
 
 class GravityWell;
 class Projectile;
+class ProjectileStepper;
 
 class ProjectilePool : public Engine::Behaviour {
 public:
@@ -114,6 +115,7 @@ private:
     void BuildBoltMesh();
     void MakeBatch();
     Projectile* CreateProjectile();
+    void AddStepper(int first, int end);
     void StepSlots(int first, int end);
     void MoveShots();
     float BaseIntensity();
@@ -126,6 +128,8 @@ private:
     Engine::Handle<Engine::MeshRenderer> batchRenderer;
     Engine::Handle<Engine::Material> runtimeMaterial;
     std::vector<Engine::Vec2> batchUv;
+    Engine::Handle<ProjectileStepper> lastStepper;
+    uint64_t lastStepperIndex = 0;
     uint32_t hitMask = 0;
     int projectileLayer = -1;
     int evicted = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Dynamics/Flight/ToroidalWrap.h"
@@ -37,6 +38,17 @@ bool RecordingSweep(Projectile&, Vec3 origin, Vec3 direction, float distance, fl
     g_sweeps.push_back({origin, direction, distance, now});
     return g_sweepEnds;
 }
+
+// Runs a test's code in the scene's fixed steps, at its own place in their order.
+class StepProbe : public Behaviour {
+public:
+    std::function<void()> onStep;
+
+protected:
+    void FixedUpdate() override {
+        if (onStep) onStep();
+    }
+};
 
 struct Counters {
     int offView, lifetime, range, edge;
@@ -403,6 +415,56 @@ TEST_F(FlightTest, AShotKnowsItsOwnerAndFallsUnderGravityUntilRetired) {
     Steps(2);
     EXPECT_EQ(shot->Velocity(), Vec3(0));  // a spare slot is neither pulled nor moved
     EXPECT_EQ(shot->LaunchId(), id);
+}
+
+// The scene steps each shot where its own object used to step: a slot made before a behaviour
+// steps before it, one made after it steps after it, and a slot is first stepped in a step
+// that began with it in flight.
+TEST_F(FlightTest, ShotsStepInTheOrderTheirSlotsWereMade) {
+    ProjectileSpec brief = EndlessBolt();
+    brief.lifetime = 2.5f * Dt;  // ends in the third step after its launch
+    // Every prewarmed slot but one in use, so that the second shot below needs a new slot.
+    std::vector<Projectile*> fillers;
+    const int fillerCount = pool->SpareCount() - 1;
+    for (int i = 0; i < fillerCount; ++i) fillers.push_back(Fire(Vec3(0), Vec3(0, 1, 0)));
+    Projectile* early = Fire(Vec3(0), Vec3(1, 0, 0), brief);  // the last prewarmed slot
+    auto* probe = scene->CreateObject("Probe")->AddComponent<StepProbe>();
+    Projectile* late = Fire(Vec3(0), Vec3(1, 0, 0), brief);  // a slot made after the probe
+    ASSERT_EQ(late->Slot(), pool->SlotCount() - 1);
+    std::vector<std::pair<bool, bool>> seen;  // live at the probe's turn: early, late
+    probe->onStep = [&] { seen.emplace_back(early->IsLive(), late->IsLive()); };
+    Steps(3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2], std::make_pair(false, true));  // the early one had ended at the probe's turn
+    EXPECT_FALSE(late->IsLive());
+
+    // Launched in a step by the probe, which steps before the late slot: a slot whose last
+    // flight was stepped steps its new one at once, a slot never stepped waits a step.
+    ProjectileSpec instant = EndlessBolt();
+    instant.lifetime = 0.0f;
+    Projectile* reused = nullptr;
+    probe->onStep = [&] {
+        if (!reused) reused = Fire(Vec3(0), Vec3(1, 0, 0), instant);  // the late slot, released last
+    };
+    const int endedBefore = Projectile::EndedByLifetime();
+    Steps(1);
+    ASSERT_EQ(reused, late);
+    EXPECT_FALSE(reused->IsLive());
+    EXPECT_EQ(Projectile::EndedByLifetime(), endedBefore + 1);
+
+    pool->ReleaseAll();
+    Projectile* unstepped = nullptr;
+    probe->onStep = [&] {
+        if (unstepped) return;
+        const int slots = pool->SlotCount();
+        for (int i = 0; i < slots; ++i) Fire(Vec3(0), Vec3(0, 1, 0));
+        unstepped = Fire(Vec3(0), Vec3(1, 0, 0), instant);  // a new slot, made in the step
+    };
+    Steps(1);
+    ASSERT_NE(unstepped, nullptr);
+    EXPECT_TRUE(unstepped->IsLive()) << "not stepped in the step it was made in";
+    Steps(1);
+    EXPECT_FALSE(unstepped->IsLive());
 }
 
 }  // namespace
