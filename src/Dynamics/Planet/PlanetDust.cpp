@@ -62,7 +62,9 @@ void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual
 struct PlanetDust::Lanes {
     std::vector<float> axisX, axisY, minorX, minorY, rate, cosAngle, sinAngle, slotX, slotY, cosStep, sinStep;
     std::vector<float> wasX, wasY;  // the slot before this frame's turn
-    std::vector<int32_t> nearWake;  // all bits set when the slot before the turn is in a wake's reach
+    // All bits set: the grain is at rest on its slot (its particle is written only when read);
+    // and, of those, the ones no wake reaches this frame, which stay so untouched.
+    std::vector<int32_t> resting, holds;
     size_t size = 0;
 
     std::array<std::vector<float>*, 13> Fields() {
@@ -72,21 +74,24 @@ struct PlanetDust::Lanes {
     static size_t Padded(size_t n) { return (n + 3) & ~size_t{3}; }
     void Reserve(size_t n) {
         for (auto* f : Fields()) f->reserve(Padded(n));
-        nearWake.reserve(Padded(n));
+        resting.reserve(Padded(n));
+        holds.reserve(Padded(n));
     }
     void Clear() {
         for (auto* f : Fields()) f->clear();
-        nearWake.clear();
+        resting.clear();
+        holds.clear();
         size = 0;
     }
     void Resize(size_t n) {
         size = n;
         for (auto* f : Fields()) f->resize(Padded(n), 0.0f);
-        nearWake.resize(Padded(n), 0);
+        resting.resize(Padded(n), 0);
+        holds.resize(Padded(n), 0);
         // The padding of the last lane reads as nothing.
         for (size_t i = n; i < Padded(n); ++i) {
             for (auto* f : Fields()) (*f)[i] = 0.0f;
-            nearWake[i] = 0;
+            resting[i] = holds[i] = 0;
         }
     }
     void Set(size_t i, const Orbit& o) {
@@ -94,11 +99,12 @@ struct PlanetDust::Lanes {
         cosAngle[i] = o.cosAngle, sinAngle[i] = o.sinAngle, slotX[i] = o.slotX, slotY[i] = o.slotY;
         cosStep[i] = o.cosStep, sinStep[i] = o.sinStep;
         wasX[i] = o.slotX, wasY[i] = o.slotY;
-        nearWake[i] = 0;
+        resting[i] = holds[i] = 0;
     }
     void Move(size_t to, size_t from) {
         for (auto* f : Fields()) (*f)[to] = (*f)[from];
-        nearWake[to] = nearWake[from];
+        resting[to] = resting[from];
+        holds[to] = holds[from];
     }
 };
 
@@ -366,13 +372,16 @@ size_t PlanetDust::AddMote(uint32_t seed, float dt, float residual) {
     return i;
 }
 
-// Every slot turned on by the frame, four at a time, and each marked when the slot it turned
-// from lies in a wake's reach (as the grain's particle would have it there).
+// Every slot turned on by the frame, four at a time; a grain at rest holds unless the slot it
+// turned from (where its particle would be) lies in a wake's reach.
 void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
     Lanes& l = *lanes;
     if (restep)
         for (size_t i = 0; i < l.size; ++i) CosSinOfStep(l.rate[i] * dt, l.cosStep[i], l.sinStep[i]);
-    if (dt <= 0.0f) return;
+    if (dt <= 0.0f) {
+        l.holds = l.resting;  // no time: every grain at rest stays so
+        return;
+    }
     const float reachSq = wakeRadius * wakeRadius * 1.0001f;
     const size_t padded = Lanes::Padded(l.size);
     // The lists apart from one another, so that no store makes the compiler read a list's
@@ -383,7 +392,8 @@ void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
     float* __restrict slotY = l.slotY.data();
     float* __restrict wasXs = l.wasX.data();
     float* __restrict wasYs = l.wasY.data();
-    int32_t* __restrict nearWake = l.nearWake.data();
+    int32_t* __restrict holds = l.holds.data();
+    const int32_t* __restrict resting = l.resting.data();
     const float* __restrict cosStep = l.cosStep.data();
     const float* __restrict sinStep = l.sinStep.data();
     const float* __restrict rate = l.rate.data();
@@ -412,7 +422,10 @@ void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
                 near |= (dx * dx + dy * dy <= reachSq);
             }
         }
-        std::memcpy(nearWake + i, &near, sizeof near);
+        Mask4 rest;
+        std::memcpy(&rest, resting + i, sizeof rest);
+        const Mask4 hold = rest & ~near;
+        std::memcpy(holds + i, &hold, sizeof hold);
     }
 }
 
@@ -486,13 +499,25 @@ void PlanetDust::Step() {
     const bool rewritten = ps->Rewrites() != seenRewrites;
     const bool mayHold = warmed && !rewritten;
     Lanes& l = *lanes;
-    const int32_t* __restrict nearWake = l.nearWake.data();
+    int32_t* holds = l.holds.data();
+    const Mote* listedMotes = motes.data();
+    const Particle* particles = grains.data();
     // The survivors keep their order and the newborn come last, so each grain's mote is at or
     // after the last one taken; the ones passed over died.
     const size_t listed = motes.size();
     size_t next = 0;
     bool anyHeld = false;
     for (int i = 0; i < n; ++i) {
+        // The long runs of grains that hold, their motes in line with their particles.
+        if (mayHold) {
+            const int from = i;
+            while (i < n && next < listed && holds[next] != 0 && listedMotes[next].seed == particles[i].randomSeed) {
+                ++i;
+                ++next;
+            }
+            anyHeld = anyHeld || i > from;
+            if (i == n) break;
+        }
         Particle& p = grains[static_cast<size_t>(i)];
         const uint32_t seed = p.randomSeed;
         size_t k = next;
@@ -501,6 +526,7 @@ void PlanetDust::Step() {
             for (size_t j = next; j < k; ++j) {
                 if (motes[j].gone) continue;
                 motes[j].gone = true;
+                l.resting[j] = holds[j] = 0;
                 ++goneCount;
             }
             next = k + 1;
@@ -510,13 +536,13 @@ void PlanetDust::Step() {
         Mote& mote = motes[k];
         // At rest on its slot and out of every wake's reach: it stays so, and its particle is
         // written when read.
-        if (mote.resting && mayHold && (dt <= 0.0f || nearWake[k] == 0)) {
+        if (mayHold && holds[k] != 0) {
             anyHeld = true;
             continue;
         }
         // A held particle still holds the place the grain had before the last update; the
         // grain is at its slot then.
-        const bool held = mote.resting && !rewritten;
+        const bool held = l.resting[k] != 0 && !rewritten;
         const Vec2 was = dt > 0.0f ? Vec2(l.wasX[k], l.wasY[k]) : Vec2(l.slotX[k], l.slotY[k]);
         const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
         const Vec2 home(planet.x + l.slotX[k], planet.y + l.slotY[k]);
@@ -553,11 +579,12 @@ void PlanetDust::Step() {
         }
         p.position = {position.x, position.y, planet.z + sign * Depth};
         p.velocity = {velocity.x, velocity.y, 0.0f};
-        mote.resting = velocity.x == 0.0f && velocity.y == 0.0f && position == home;
+        l.resting[k] = velocity.x == 0.0f && velocity.y == 0.0f && position == home ? -1 : 0;
     }
     for (size_t j = next; j < listed; ++j) {
         if (motes[j].gone) continue;
         motes[j].gone = true;
+        l.resting[j] = l.holds[j] = 0;
         ++goneCount;
     }
     if (goneCount > GoneSlack + motes.size() / 8) DropGone();
@@ -579,7 +606,7 @@ void PlanetDust::WriteDue(std::span<Particle> particles) {
         while (k < listed && (motes[k].gone || motes[k].seed != p.randomSeed)) ++k;
         if (k == listed) continue;  // born since
         next = k + 1;
-        if (!motes[k].resting) continue;
+        if (l.resting[k] == 0) continue;
         const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
         p.position = {stepPlanet.x + l.slotX[k], stepPlanet.y + l.slotY[k], stepPlanet.z + sign * Depth};
     }

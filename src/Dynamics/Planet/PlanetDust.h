@@ -113,7 +113,6 @@ private:
         uint32_t seed = 0;
         Engine::Color32 restColour;  // the colour and size of a grain at rest
         float restSize = 0.0f;
-        bool resting = false;  // on its slot at rest: its particle is written only when read
         bool gone = false;     // its particle died; the place is reused at the next compaction
     };
     struct Lanes;
