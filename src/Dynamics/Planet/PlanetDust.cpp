@@ -364,8 +364,10 @@ size_t PlanetDust::AddMote(uint32_t seed, float dt, float residual) {
     l.wasY[i] = wasY;
     Mote m;
     m.seed = seed;
+    m.tint = TintFor(seed);
+    m.brightness = Hash(seed, 8);
     Particle rest;
-    Colour(rest, seed, 0.0f);
+    Colour(rest, m.tint, m.brightness, 0.0f);
     m.restColour = rest.startColor;
     m.restSize = rest.startSize;
     motes.push_back(m);
@@ -447,11 +449,9 @@ void PlanetDust::DropGone() {
 }
 
 // The brighter, larger look of a grain moving at `speed`.
-void PlanetDust::Colour(Particle& p, uint32_t seed, float speed) const {
+void PlanetDust::Colour(Particle& p, const Color& tint, float b, float speed) const {
     const float s = Mathf::Clamp01(speed * 0.18f);
-    const Color tint = TintFor(seed);
     const float w = Mathf::Clamp01(s * 0.55f + 0.25f);
-    const float b = Hash(seed, 8);
     const Color colour{tint.r + (1.0f - tint.r) * w, tint.g + (1.0f - tint.g) * w, tint.b + (1.0f - tint.b) * w,
                        (1.0f + 0.9f * s) * (0.35f + 0.55f * b)};
     p.startColor = Color32::From(colour);
@@ -510,12 +510,15 @@ void PlanetDust::Step() {
     for (int i = 0; i < n; ++i) {
         // The long runs of grains that hold, their motes in line with their particles.
         if (mayHold) {
-            const int from = i;
-            while (i < n && next < listed && holds[next] != 0 && listedMotes[next].seed == particles[i].randomSeed) {
-                ++i;
-                ++next;
-            }
-            anyHeld = anyHeld || i > from;
+            const int32_t* hold = holds + next;
+            const Mote* mote = listedMotes + next;
+            const Particle* grain = particles + i;
+            const size_t limit = std::min(static_cast<size_t>(n - i), listed - next);
+            size_t run = 0;
+            while (run < limit && hold[run] != 0 && mote[run].seed == grain[run].randomSeed) ++run;
+            i += static_cast<int>(run);
+            next += run;
+            anyHeld = anyHeld || run > 0;
             if (i == n) break;
         }
         Particle& p = grains[static_cast<size_t>(i)];
@@ -575,7 +578,7 @@ void PlanetDust::Step() {
             p.startColor = mote.restColour;
             p.startSize = mote.restSize;
         } else {
-            Colour(p, seed, speed);
+            Colour(p, mote.tint, mote.brightness, speed);
         }
         p.position = {position.x, position.y, planet.z + sign * Depth};
         p.velocity = {velocity.x, velocity.y, 0.0f};

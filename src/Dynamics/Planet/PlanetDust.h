@@ -113,6 +113,8 @@ private:
         uint32_t seed = 0;
         Engine::Color32 restColour;  // the colour and size of a grain at rest
         float restSize = 0.0f;
+        Engine::Color tint;       // its seed's tint and brightness
+        float brightness = 0.0f;
         bool gone = false;     // its particle died; the place is reused at the next compaction
     };
     struct Lanes;
@@ -132,7 +134,8 @@ private:
     void TurnSlots(float dt, float residual, bool restep);
     void DropGone();
     void WriteDue(std::span<Engine::Particle> particles) override;
-    void Colour(Engine::Particle& p, uint32_t seed, float speed) const;
+    // The look of a grain of this tint and brightness (its seed's) moving at `speed`.
+    void Colour(Engine::Particle& p, const Engine::Color& tint, float brightness, float speed) const;
 
     Engine::Handle<PlanetRing> ring;
     Engine::Handle<Engine::ParticleSystem> system;
