@@ -28,24 +28,16 @@ constexpr float Depth = 3.2f;
 // list.
 constexpr size_t GoneSlack = 64;
 
-// Four floats (or masks) worked on at once; plain arithmetic on them rounds lane by lane
-// exactly as on single floats.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
-
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+// Lanes of floats (or masks) are worked on at once; plain arithmetic on them rounds lane by
+// lane exactly as on single floats.
 
 // A frame's turn of a slot's angle with the first-order correction for the frame's few-ulp
 // difference from the step's length, held on the unit circle so rounding never drifts the
-// radius. One body for single floats and lanes of four, so a grain turned alone lands on the
-// same bits as one turned with others.
+// radius. One body for single floats and lanes, so a grain turned alone lands on the same bits
+// as one turned with others.
 template <typename T>
-void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual) {
+__attribute__((always_inline)) inline void Turn(T& cosAngle, T& sinAngle, const T& cosStep, const T& sinStep,
+                                                const T& rate, float residual) {
     T ca = cosAngle * cosStep - sinAngle * sinStep;
     T sa = sinAngle * cosStep + cosAngle * sinStep;
     const T e = rate * residual;
@@ -56,9 +48,79 @@ void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual
     cosAngle = ca * fix;
     sinAngle = sa * fix;
 }
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Mask8 __attribute__((vector_size(32)));
+
+// The lanes of one frame's turn, each list apart from the others.
+struct SlotTurn {
+    float* __restrict cosAngle;
+    float* __restrict sinAngle;
+    float* __restrict slotX;
+    float* __restrict slotY;
+    float* __restrict wasX;
+    float* __restrict wasY;
+    int32_t* __restrict holds;
+    const int32_t* __restrict resting;
+    const float* __restrict cosStep;
+    const float* __restrict sinStep;
+    const float* __restrict rate;
+    const float* __restrict axisX;
+    const float* __restrict axisY;
+    const float* __restrict minorX;
+    const float* __restrict minorY;
+    size_t count;  // a whole number of lanes of eight
+    float residual, planetX, planetY, reachSq;
+    int wakeCount;
+    float wakeX[PlanetDust::WakeSlots], wakeY[PlanetDust::WakeSlots];
+};
+
+// Filled and written through references, which keeps wide lanes out of any call's interface.
+template <typename V>
+__attribute__((always_inline)) inline void LoadLanes(V& v, const void* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <typename V>
+__attribute__((always_inline)) inline void StoreLanes(void* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Every slot turned, eight at a time (one instruction each where the machine has eight-wide
+// floats, two of four where it has not: the same arithmetic, the same bits); a grain at rest
+// holds unless the slot it turned from (where its particle would be) lies in a wake's reach.
+__attribute__((target_clones("avx2", "default"))) void TurnAll(const SlotTurn& t) {
+    for (size_t i = 0; i < t.count; i += 8) {
+        Float8 ca, sa, cosStep, sinStep, rate, wasX, wasY, axisX, axisY, minorX, minorY;
+        Mask8 rest;
+        LoadLanes(ca, t.cosAngle + i), LoadLanes(sa, t.sinAngle + i);
+        LoadLanes(cosStep, t.cosStep + i), LoadLanes(sinStep, t.sinStep + i), LoadLanes(rate, t.rate + i);
+        LoadLanes(wasX, t.slotX + i), LoadLanes(wasY, t.slotY + i);
+        LoadLanes(axisX, t.axisX + i), LoadLanes(axisY, t.axisY + i);
+        LoadLanes(minorX, t.minorX + i), LoadLanes(minorY, t.minorY + i);
+        LoadLanes(rest, t.resting + i);
+        Turn(ca, sa, cosStep, sinStep, rate, t.residual);
+        StoreLanes(t.wasX + i, wasX);
+        StoreLanes(t.wasY + i, wasY);
+        StoreLanes(t.cosAngle + i, ca);
+        StoreLanes(t.sinAngle + i, sa);
+        const Float8 slotX = axisX * ca + minorX * sa, slotY = axisY * ca + minorY * sa;
+        StoreLanes(t.slotX + i, slotX);
+        StoreLanes(t.slotY + i, slotY);
+        Mask8 near = {};
+        if (t.wakeCount > 0) {
+            const Float8 atX = t.planetX + wasX, atY = t.planetY + wasY;
+            for (int w = 0; w < t.wakeCount; ++w) {
+                const Float8 dx = atX - t.wakeX[w], dy = atY - t.wakeY[w];
+                near |= (dx * dx + dy * dy <= t.reachSq);
+            }
+        }
+        const Mask8 hold = rest & ~near;
+        StoreLanes(t.holds + i, hold);
+    }
+}
 }  // namespace
 
-// The orbits of the motes, field by field, each list padded with zeros to whole lanes of four.
+// The orbits of the motes, field by field, each list padded with zeros to whole lanes of eight.
 struct PlanetDust::Lanes {
     std::vector<float> axisX, axisY, minorX, minorY, rate, cosAngle, sinAngle, slotX, slotY, cosStep, sinStep;
     std::vector<float> wasX, wasY;  // the slot before this frame's turn
@@ -71,7 +133,7 @@ struct PlanetDust::Lanes {
         return {&axisX, &axisY, &minorX, &minorY, &rate, &cosAngle, &sinAngle, &slotX, &slotY, &cosStep, &sinStep,
                 &wasX, &wasY};
     }
-    static size_t Padded(size_t n) { return (n + 3) & ~size_t{3}; }
+    static size_t Padded(size_t n) { return (n + 7) & ~size_t{7}; }
     void Reserve(size_t n) {
         for (auto* f : Fields()) f->reserve(Padded(n));
         resting.reserve(Padded(n));
@@ -384,51 +446,22 @@ void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
         l.holds = l.resting;  // no time: every grain at rest stays so
         return;
     }
-    const float reachSq = wakeRadius * wakeRadius * 1.0001f;
-    const size_t padded = Lanes::Padded(l.size);
-    // The lists apart from one another, so that no store makes the compiler read a list's
-    // place again.
-    float* __restrict cosAngle = l.cosAngle.data();
-    float* __restrict sinAngle = l.sinAngle.data();
-    float* __restrict slotX = l.slotX.data();
-    float* __restrict slotY = l.slotY.data();
-    float* __restrict wasXs = l.wasX.data();
-    float* __restrict wasYs = l.wasY.data();
-    int32_t* __restrict holds = l.holds.data();
-    const int32_t* __restrict resting = l.resting.data();
-    const float* __restrict cosStep = l.cosStep.data();
-    const float* __restrict sinStep = l.sinStep.data();
-    const float* __restrict rate = l.rate.data();
-    const float* __restrict axisX = l.axisX.data();
-    const float* __restrict axisY = l.axisY.data();
-    const float* __restrict minorX = l.minorX.data();
-    const float* __restrict minorY = l.minorY.data();
-    const int wakesNow = wakeCount;
-    const float planetX = stepPlanet.x, planetY = stepPlanet.y;
-    for (size_t i = 0; i < padded; i += 4) {
-        Float4 ca = Load4(cosAngle + i), sa = Load4(sinAngle + i);
-        Turn(ca, sa, Load4(cosStep + i), Load4(sinStep + i), Load4(rate + i), residual);
-        const Float4 wasX = Load4(slotX + i), wasY = Load4(slotY + i);
-        Store4(wasXs + i, wasX);
-        Store4(wasYs + i, wasY);
-        Store4(cosAngle + i, ca);
-        Store4(sinAngle + i, sa);
-        Store4(slotX + i, Load4(axisX + i) * ca + Load4(minorX + i) * sa);
-        Store4(slotY + i, Load4(axisY + i) * ca + Load4(minorY + i) * sa);
-        Mask4 near = {0, 0, 0, 0};
-        if (wakesNow > 0) {
-            const Float4 atX = planetX + wasX, atY = planetY + wasY;
-            for (int w = 0; w < wakesNow; ++w) {
-                const Wake& wake = wakes[static_cast<size_t>(w)];
-                const Float4 dx = atX - wake.position.x, dy = atY - wake.position.y;
-                near |= (dx * dx + dy * dy <= reachSq);
-            }
-        }
-        Mask4 rest;
-        std::memcpy(&rest, resting + i, sizeof rest);
-        const Mask4 hold = rest & ~near;
-        std::memcpy(holds + i, &hold, sizeof hold);
+    SlotTurn t;
+    t.cosAngle = l.cosAngle.data(), t.sinAngle = l.sinAngle.data();
+    t.slotX = l.slotX.data(), t.slotY = l.slotY.data(), t.wasX = l.wasX.data(), t.wasY = l.wasY.data();
+    t.holds = l.holds.data(), t.resting = l.resting.data();
+    t.cosStep = l.cosStep.data(), t.sinStep = l.sinStep.data(), t.rate = l.rate.data();
+    t.axisX = l.axisX.data(), t.axisY = l.axisY.data(), t.minorX = l.minorX.data(), t.minorY = l.minorY.data();
+    t.count = Lanes::Padded(l.size);
+    t.residual = residual;
+    t.planetX = stepPlanet.x, t.planetY = stepPlanet.y;
+    t.reachSq = wakeRadius * wakeRadius * 1.0001f;
+    t.wakeCount = wakeCount;
+    for (int w = 0; w < wakeCount; ++w) {
+        t.wakeX[w] = wakes[static_cast<size_t>(w)].position.x;
+        t.wakeY[w] = wakes[static_cast<size_t>(w)].position.y;
     }
+    TurnAll(t);
 }
 
 // Compacts the dead grains' places away, keeping the order.

@@ -5,7 +5,7 @@
 // spring pulls them back, so a passing ship leaves a swirl that heals over a second or two.
 // Purely visual. The orbit of each grain is worked out once, when it is born or the belt
 // changes, and from then on its slot is advanced by a small rotation each frame, all grains at
-// once in lanes of four.
+// once in lanes of eight.
 //
 // Added by the ring beside itself; the planet body restyles it at every apply. After every
 // frame the grains a wake reaches, and those still settling, are moved and written back to the
