@@ -547,14 +547,7 @@ void PlanetDust::Step() {
             const Mote* mote = listedMotes + next;
             const Particle* grain = particles + i;
             const size_t limit = std::min(static_cast<size_t>(n - i), listed - next);
-            // Eight at a time without a branch between them, then one by one to the first that
-            // does not hold.
             size_t run = 0;
-            for (; run + 8 <= limit; run += 8) {
-                bool all = true;
-                for (size_t j = run; j < run + 8; ++j) all &= (hold[j] != 0) & (mote[j].seed == grain[j].randomSeed);
-                if (!all) break;
-            }
             while (run < limit && hold[run] != 0 && mote[run].seed == grain[run].randomSeed) ++run;
             i += static_cast<int>(run);
             next += run;
