@@ -7,12 +7,14 @@
 
 #include "App/AppTestSupport.h"
 #include "App/ArenaScene.h"
+#include "Dynamics/Planet/PlanetDust.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/Assets.h"
 #include "Engine/Core/Random.h"
 #include "Engine/Core/Scene.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Render/Display.h"
+#include "Engine/Render/ParticleSystem.h"
 #include "Match/MatchManager.h"
 
 using namespace Tessaron;
@@ -68,6 +70,55 @@ TEST(MatchPlay, TwoComputerPilotsPlaySetAfterSetTheSameWayTwice) {
     EXPECT_EQ(again.planets, first.planets);
     EXPECT_EQ(again.blocksLeft, first.blocksLeft);
     EXPECT_EQ(again.gameSeconds, first.gameSeconds);
+}
+
+// The dust leaves a grain at rest alone and writes its place only when the particles are read:
+// read after every frame of a match or only at its end, the grains are the same to the bit,
+// through ships' wakes, grains settling back and grains dying and being born.
+TEST(MatchPlay, TheDustIsTheSameReadEveryFrameOrOnlyAtTheEnd) {
+    if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
+    struct Run {
+        std::vector<Particle> grains;
+        int wakeFrames = 0, disturbedFrames = 0, movingGrains = 0;
+    };
+    auto play = [](bool readEveryFrame) {
+        App::ArenaSceneOptions options;
+        options.frontScreens = false;
+        options.computerSeats = {true, true};
+        options.difficulty = Dynamics::AiDifficulty::Hard;
+        auto scene = Scene::Load(App::ArenaScene::With(options));
+        Random::InitState(20261229);
+        auto* dust = scene->FindObjectOfType<Dynamics::PlanetDust>();
+        Run run;
+        for (int i = 0; i < 750; ++i) {
+            AppTesting::LaunchWhenPicking(*scene);
+            scene->RunFrame(0.02f);
+            run.wakeFrames += dust->WakeCount() > 0 ? 1 : 0;
+            run.disturbedFrames += dust->Disturbed() > 0 ? 1 : 0;
+            if (!readEveryFrame) continue;
+            for (const Particle& p : dust->System()->Particles()) run.movingGrains += p.velocity.x != 0.0f ? 1 : 0;
+        }
+        run.grains.assign(dust->System()->Particles().begin(), dust->System()->Particles().end());
+        scene.reset();
+        Assets::Clear();
+        return run;
+    };
+    const Run every = play(true), once = play(false);
+    EXPECT_GT(every.wakeFrames, 0);
+    EXPECT_GT(every.disturbedFrames, 0);  // wakes pushed grains off their slots
+    EXPECT_GT(every.movingGrains, 0);
+    EXPECT_EQ(once.wakeFrames, every.wakeFrames);
+    EXPECT_EQ(once.disturbedFrames, every.disturbedFrames);
+    ASSERT_EQ(once.grains.size(), every.grains.size());
+    ASSERT_GT(every.grains.size(), 1000u);
+    int differ = 0;
+    for (size_t i = 0; i < every.grains.size(); ++i) {
+        const Particle &a = every.grains[i], &b = once.grains[i];
+        if (a.randomSeed != b.randomSeed || a.position != b.position || a.velocity != b.velocity ||
+            a.startColor != b.startColor || a.startSize != b.startSize || a.remainingLifetime != b.remainingLifetime)
+            ++differ;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -28,24 +28,16 @@ constexpr float Depth = 3.2f;
 // list.
 constexpr size_t GoneSlack = 64;
 
-// Four floats (or masks) worked on at once; plain arithmetic on them rounds lane by lane
-// exactly as on single floats.
-typedef float Float4 __attribute__((vector_size(16)));
-typedef int32_t Mask4 __attribute__((vector_size(16)));
-
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+// Lanes of floats (or masks) are worked on at once; plain arithmetic on them rounds lane by
+// lane exactly as on single floats.
 
 // A frame's turn of a slot's angle with the first-order correction for the frame's few-ulp
 // difference from the step's length, held on the unit circle so rounding never drifts the
-// radius. One body for single floats and lanes of four, so a grain turned alone lands on the
-// same bits as one turned with others.
+// radius. One body for single floats and lanes, so a grain turned alone lands on the same bits
+// as one turned with others.
 template <typename T>
-void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual) {
+__attribute__((always_inline)) inline void Turn(T& cosAngle, T& sinAngle, const T& cosStep, const T& sinStep,
+                                                const T& rate, float residual) {
     T ca = cosAngle * cosStep - sinAngle * sinStep;
     T sa = sinAngle * cosStep + cosAngle * sinStep;
     const T e = rate * residual;
@@ -56,37 +48,112 @@ void Turn(T& cosAngle, T& sinAngle, T cosStep, T sinStep, T rate, float residual
     cosAngle = ca * fix;
     sinAngle = sa * fix;
 }
+
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Mask8 __attribute__((vector_size(32)));
+
+// The lanes of one frame's turn, each list apart from the others.
+struct SlotTurn {
+    float* __restrict cosAngle;
+    float* __restrict sinAngle;
+    float* __restrict slotX;
+    float* __restrict slotY;
+    float* __restrict wasX;
+    float* __restrict wasY;
+    int32_t* __restrict holds;
+    const int32_t* __restrict resting;
+    const float* __restrict cosStep;
+    const float* __restrict sinStep;
+    const float* __restrict rate;
+    const float* __restrict axisX;
+    const float* __restrict axisY;
+    const float* __restrict minorX;
+    const float* __restrict minorY;
+    size_t count;  // a whole number of lanes of eight
+    float residual, planetX, planetY, reachSq;
+    int wakeCount;
+    float wakeX[PlanetDust::WakeSlots], wakeY[PlanetDust::WakeSlots];
+};
+
+// Filled and written through references, which keeps wide lanes out of any call's interface.
+template <typename V>
+__attribute__((always_inline)) inline void LoadLanes(V& v, const void* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <typename V>
+__attribute__((always_inline)) inline void StoreLanes(void* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Every slot turned, eight at a time (one instruction each where the machine has eight-wide
+// floats, two of four where it has not: the same arithmetic, the same bits); a grain at rest
+// holds unless the slot it turned from (where its particle would be) lies in a wake's reach.
+__attribute__((target_clones("avx2", "default"))) void TurnAll(const SlotTurn& t) {
+    for (size_t i = 0; i < t.count; i += 8) {
+        Float8 ca, sa, cosStep, sinStep, rate, wasX, wasY, axisX, axisY, minorX, minorY;
+        Mask8 rest;
+        LoadLanes(ca, t.cosAngle + i), LoadLanes(sa, t.sinAngle + i);
+        LoadLanes(cosStep, t.cosStep + i), LoadLanes(sinStep, t.sinStep + i), LoadLanes(rate, t.rate + i);
+        LoadLanes(wasX, t.slotX + i), LoadLanes(wasY, t.slotY + i);
+        LoadLanes(axisX, t.axisX + i), LoadLanes(axisY, t.axisY + i);
+        LoadLanes(minorX, t.minorX + i), LoadLanes(minorY, t.minorY + i);
+        LoadLanes(rest, t.resting + i);
+        Turn(ca, sa, cosStep, sinStep, rate, t.residual);
+        StoreLanes(t.wasX + i, wasX);
+        StoreLanes(t.wasY + i, wasY);
+        StoreLanes(t.cosAngle + i, ca);
+        StoreLanes(t.sinAngle + i, sa);
+        const Float8 slotX = axisX * ca + minorX * sa, slotY = axisY * ca + minorY * sa;
+        StoreLanes(t.slotX + i, slotX);
+        StoreLanes(t.slotY + i, slotY);
+        Mask8 near = {};
+        if (t.wakeCount > 0) {
+            const Float8 atX = t.planetX + wasX, atY = t.planetY + wasY;
+            for (int w = 0; w < t.wakeCount; ++w) {
+                const Float8 dx = atX - t.wakeX[w], dy = atY - t.wakeY[w];
+                near |= (dx * dx + dy * dy <= t.reachSq);
+            }
+        }
+        const Mask8 hold = rest & ~near;
+        StoreLanes(t.holds + i, hold);
+    }
+}
 }  // namespace
 
-// The orbits of the motes, field by field, each list padded with zeros to whole lanes of four.
+// The orbits of the motes, field by field, each list padded with zeros to whole lanes of eight.
 struct PlanetDust::Lanes {
     std::vector<float> axisX, axisY, minorX, minorY, rate, cosAngle, sinAngle, slotX, slotY, cosStep, sinStep;
     std::vector<float> wasX, wasY;  // the slot before this frame's turn
-    std::vector<int32_t> nearWake;  // all bits set when the slot before the turn is in a wake's reach
+    // All bits set: the grain is at rest on its slot (its particle is written only when read);
+    // and, of those, the ones no wake reaches this frame, which stay so untouched.
+    std::vector<int32_t> resting, holds;
     size_t size = 0;
 
     std::array<std::vector<float>*, 13> Fields() {
         return {&axisX, &axisY, &minorX, &minorY, &rate, &cosAngle, &sinAngle, &slotX, &slotY, &cosStep, &sinStep,
                 &wasX, &wasY};
     }
-    static size_t Padded(size_t n) { return (n + 3) & ~size_t{3}; }
+    static size_t Padded(size_t n) { return (n + 7) & ~size_t{7}; }
     void Reserve(size_t n) {
         for (auto* f : Fields()) f->reserve(Padded(n));
-        nearWake.reserve(Padded(n));
+        resting.reserve(Padded(n));
+        holds.reserve(Padded(n));
     }
     void Clear() {
         for (auto* f : Fields()) f->clear();
-        nearWake.clear();
+        resting.clear();
+        holds.clear();
         size = 0;
     }
     void Resize(size_t n) {
         size = n;
         for (auto* f : Fields()) f->resize(Padded(n), 0.0f);
-        nearWake.resize(Padded(n), 0);
+        resting.resize(Padded(n), 0);
+        holds.resize(Padded(n), 0);
         // The padding of the last lane reads as nothing.
         for (size_t i = n; i < Padded(n); ++i) {
             for (auto* f : Fields()) (*f)[i] = 0.0f;
-            nearWake[i] = 0;
+            resting[i] = holds[i] = 0;
         }
     }
     void Set(size_t i, const Orbit& o) {
@@ -94,11 +161,12 @@ struct PlanetDust::Lanes {
         cosAngle[i] = o.cosAngle, sinAngle[i] = o.sinAngle, slotX[i] = o.slotX, slotY[i] = o.slotY;
         cosStep[i] = o.cosStep, sinStep[i] = o.sinStep;
         wasX[i] = o.slotX, wasY[i] = o.slotY;
-        nearWake[i] = 0;
+        resting[i] = holds[i] = 0;
     }
     void Move(size_t to, size_t from) {
         for (auto* f : Fields()) (*f)[to] = (*f)[from];
-        nearWake[to] = nearWake[from];
+        resting[to] = resting[from];
+        holds[to] = holds[from];
     }
 };
 
@@ -358,62 +426,42 @@ size_t PlanetDust::AddMote(uint32_t seed, float dt, float residual) {
     l.wasY[i] = wasY;
     Mote m;
     m.seed = seed;
+    m.tint = TintFor(seed);
+    m.brightness = Hash(seed, 8);
     Particle rest;
-    Colour(rest, seed, 0.0f);
+    Colour(rest, m.tint, m.brightness, 0.0f);
     m.restColour = rest.startColor;
     m.restSize = rest.startSize;
     motes.push_back(m);
     return i;
 }
 
-// Every slot turned on by the frame, four at a time, and each marked when the slot it turned
-// from lies in a wake's reach (as the grain's particle would have it there).
+// Every slot turned on by the frame, four at a time; a grain at rest holds unless the slot it
+// turned from (where its particle would be) lies in a wake's reach.
 void PlanetDust::TurnSlots(float dt, float residual, bool restep) {
     Lanes& l = *lanes;
     if (restep)
         for (size_t i = 0; i < l.size; ++i) CosSinOfStep(l.rate[i] * dt, l.cosStep[i], l.sinStep[i]);
-    if (dt <= 0.0f) return;
-    const float reachSq = wakeRadius * wakeRadius * 1.0001f;
-    const size_t padded = Lanes::Padded(l.size);
-    // The lists apart from one another, so that no store makes the compiler read a list's
-    // place again.
-    float* __restrict cosAngle = l.cosAngle.data();
-    float* __restrict sinAngle = l.sinAngle.data();
-    float* __restrict slotX = l.slotX.data();
-    float* __restrict slotY = l.slotY.data();
-    float* __restrict wasXs = l.wasX.data();
-    float* __restrict wasYs = l.wasY.data();
-    int32_t* __restrict nearWake = l.nearWake.data();
-    const float* __restrict cosStep = l.cosStep.data();
-    const float* __restrict sinStep = l.sinStep.data();
-    const float* __restrict rate = l.rate.data();
-    const float* __restrict axisX = l.axisX.data();
-    const float* __restrict axisY = l.axisY.data();
-    const float* __restrict minorX = l.minorX.data();
-    const float* __restrict minorY = l.minorY.data();
-    const int wakesNow = wakeCount;
-    const float planetX = stepPlanet.x, planetY = stepPlanet.y;
-    for (size_t i = 0; i < padded; i += 4) {
-        Float4 ca = Load4(cosAngle + i), sa = Load4(sinAngle + i);
-        Turn(ca, sa, Load4(cosStep + i), Load4(sinStep + i), Load4(rate + i), residual);
-        const Float4 wasX = Load4(slotX + i), wasY = Load4(slotY + i);
-        Store4(wasXs + i, wasX);
-        Store4(wasYs + i, wasY);
-        Store4(cosAngle + i, ca);
-        Store4(sinAngle + i, sa);
-        Store4(slotX + i, Load4(axisX + i) * ca + Load4(minorX + i) * sa);
-        Store4(slotY + i, Load4(axisY + i) * ca + Load4(minorY + i) * sa);
-        Mask4 near = {0, 0, 0, 0};
-        if (wakesNow > 0) {
-            const Float4 atX = planetX + wasX, atY = planetY + wasY;
-            for (int w = 0; w < wakesNow; ++w) {
-                const Wake& wake = wakes[static_cast<size_t>(w)];
-                const Float4 dx = atX - wake.position.x, dy = atY - wake.position.y;
-                near |= (dx * dx + dy * dy <= reachSq);
-            }
-        }
-        std::memcpy(nearWake + i, &near, sizeof near);
+    if (dt <= 0.0f) {
+        l.holds = l.resting;  // no time: every grain at rest stays so
+        return;
     }
+    SlotTurn t;
+    t.cosAngle = l.cosAngle.data(), t.sinAngle = l.sinAngle.data();
+    t.slotX = l.slotX.data(), t.slotY = l.slotY.data(), t.wasX = l.wasX.data(), t.wasY = l.wasY.data();
+    t.holds = l.holds.data(), t.resting = l.resting.data();
+    t.cosStep = l.cosStep.data(), t.sinStep = l.sinStep.data(), t.rate = l.rate.data();
+    t.axisX = l.axisX.data(), t.axisY = l.axisY.data(), t.minorX = l.minorX.data(), t.minorY = l.minorY.data();
+    t.count = Lanes::Padded(l.size);
+    t.residual = residual;
+    t.planetX = stepPlanet.x, t.planetY = stepPlanet.y;
+    t.reachSq = wakeRadius * wakeRadius * 1.0001f;
+    t.wakeCount = wakeCount;
+    for (int w = 0; w < wakeCount; ++w) {
+        t.wakeX[w] = wakes[static_cast<size_t>(w)].position.x;
+        t.wakeY[w] = wakes[static_cast<size_t>(w)].position.y;
+    }
+    TurnAll(t);
 }
 
 // Compacts the dead grains' places away, keeping the order.
@@ -434,11 +482,9 @@ void PlanetDust::DropGone() {
 }
 
 // The brighter, larger look of a grain moving at `speed`.
-void PlanetDust::Colour(Particle& p, uint32_t seed, float speed) const {
+void PlanetDust::Colour(Particle& p, const Color& tint, float b, float speed) const {
     const float s = Mathf::Clamp01(speed * 0.18f);
-    const Color tint = TintFor(seed);
     const float w = Mathf::Clamp01(s * 0.55f + 0.25f);
-    const float b = Hash(seed, 8);
     const Color colour{tint.r + (1.0f - tint.r) * w, tint.g + (1.0f - tint.g) * w, tint.b + (1.0f - tint.b) * w,
                        (1.0f + 0.9f * s) * (0.35f + 0.55f * b)};
     p.startColor = Color32::From(colour);
@@ -486,13 +532,28 @@ void PlanetDust::Step() {
     const bool rewritten = ps->Rewrites() != seenRewrites;
     const bool mayHold = warmed && !rewritten;
     Lanes& l = *lanes;
-    const int32_t* __restrict nearWake = l.nearWake.data();
+    int32_t* holds = l.holds.data();
+    const Mote* listedMotes = motes.data();
+    const Particle* particles = grains.data();
     // The survivors keep their order and the newborn come last, so each grain's mote is at or
     // after the last one taken; the ones passed over died.
     const size_t listed = motes.size();
     size_t next = 0;
     bool anyHeld = false;
     for (int i = 0; i < n; ++i) {
+        // The long runs of grains that hold, their motes in line with their particles.
+        if (mayHold) {
+            const int32_t* hold = holds + next;
+            const Mote* mote = listedMotes + next;
+            const Particle* grain = particles + i;
+            const size_t limit = std::min(static_cast<size_t>(n - i), listed - next);
+            size_t run = 0;
+            while (run < limit && hold[run] != 0 && mote[run].seed == grain[run].randomSeed) ++run;
+            i += static_cast<int>(run);
+            next += run;
+            anyHeld = anyHeld || run > 0;
+            if (i == n) break;
+        }
         Particle& p = grains[static_cast<size_t>(i)];
         const uint32_t seed = p.randomSeed;
         size_t k = next;
@@ -501,6 +562,7 @@ void PlanetDust::Step() {
             for (size_t j = next; j < k; ++j) {
                 if (motes[j].gone) continue;
                 motes[j].gone = true;
+                l.resting[j] = holds[j] = 0;
                 ++goneCount;
             }
             next = k + 1;
@@ -510,13 +572,13 @@ void PlanetDust::Step() {
         Mote& mote = motes[k];
         // At rest on its slot and out of every wake's reach: it stays so, and its particle is
         // written when read.
-        if (mote.resting && mayHold && (dt <= 0.0f || nearWake[k] == 0)) {
+        if (mayHold && holds[k] != 0) {
             anyHeld = true;
             continue;
         }
         // A held particle still holds the place the grain had before the last update; the
         // grain is at its slot then.
-        const bool held = mote.resting && !rewritten;
+        const bool held = l.resting[k] != 0 && !rewritten;
         const Vec2 was = dt > 0.0f ? Vec2(l.wasX[k], l.wasY[k]) : Vec2(l.slotX[k], l.slotY[k]);
         const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
         const Vec2 home(planet.x + l.slotX[k], planet.y + l.slotY[k]);
@@ -549,15 +611,16 @@ void PlanetDust::Step() {
             p.startColor = mote.restColour;
             p.startSize = mote.restSize;
         } else {
-            Colour(p, seed, speed);
+            Colour(p, mote.tint, mote.brightness, speed);
         }
         p.position = {position.x, position.y, planet.z + sign * Depth};
         p.velocity = {velocity.x, velocity.y, 0.0f};
-        mote.resting = velocity.x == 0.0f && velocity.y == 0.0f && position == home;
+        l.resting[k] = velocity.x == 0.0f && velocity.y == 0.0f && position == home ? -1 : 0;
     }
     for (size_t j = next; j < listed; ++j) {
         if (motes[j].gone) continue;
         motes[j].gone = true;
+        l.resting[j] = l.holds[j] = 0;
         ++goneCount;
     }
     if (goneCount > GoneSlack + motes.size() / 8) DropGone();
@@ -579,7 +642,7 @@ void PlanetDust::WriteDue(std::span<Particle> particles) {
         while (k < listed && (motes[k].gone || motes[k].seed != p.randomSeed)) ++k;
         if (k == listed) continue;  // born since
         next = k + 1;
-        if (!motes[k].resting) continue;
+        if (l.resting[k] == 0) continue;
         const float sign = l.sinAngle[k] > 0.0f ? 1.0f : -1.0f;
         p.position = {stepPlanet.x + l.slotX[k], stepPlanet.y + l.slotY[k], stepPlanet.z + sign * Depth};
     }

@@ -5,7 +5,7 @@
 // spring pulls them back, so a passing ship leaves a swirl that heals over a second or two.
 // Purely visual. The orbit of each grain is worked out once, when it is born or the belt
 // changes, and from then on its slot is advanced by a small rotation each frame, all grains at
-// once in lanes of four.
+// once in lanes of eight.
 //
 // Added by the ring beside itself; the planet body restyles it at every apply. After every
 // frame the grains a wake reaches, and those still settling, are moved and written back to the
@@ -113,7 +113,8 @@ private:
         uint32_t seed = 0;
         Engine::Color32 restColour;  // the colour and size of a grain at rest
         float restSize = 0.0f;
-        bool resting = false;  // on its slot at rest: its particle is written only when read
+        Engine::Color tint;       // its seed's tint and brightness
+        float brightness = 0.0f;
         bool gone = false;     // its particle died; the place is reused at the next compaction
     };
     struct Lanes;
@@ -133,7 +134,8 @@ private:
     void TurnSlots(float dt, float residual, bool restep);
     void DropGone();
     void WriteDue(std::span<Engine::Particle> particles) override;
-    void Colour(Engine::Particle& p, uint32_t seed, float speed) const;
+    // The look of a grain of this tint and brightness (its seed's) moving at `speed`.
+    void Colour(Engine::Particle& p, const Engine::Color& tint, float brightness, float speed) const;
 
     Engine::Handle<PlanetRing> ring;
     Engine::Handle<Engine::ParticleSystem> system;

@@ -368,8 +368,7 @@ void PlanetRing::Update() {
         if (segmentFade[i] < 1.0f) ++still;
     }
     disruptedSegments = still;
-    if (anyBelow)
-        if (Mesh* m = lineMesh.Get()) m->SetColors(lineColours);
+    coloursDue = coloursDue || anyBelow;
 
     const float k = std::exp(-0.8f * dt);
     for (Mote& m : motes) {
@@ -386,7 +385,32 @@ void PlanetRing::Update() {
             if (m.fade < 1.0f) m.fade = std::min(1.0f, m.fade + dt / 0.8f);
         }
     }
-    WriteMotes();
+    motesDue = true;
+    Graphics::DrawWhenRead(*this, static_cast<DeferredDraw&>(*this));
+}
+
+void PlanetRing::IssueDraws() { WriteDue(); }
+
+void PlanetRing::WriteDue() {
+    if (coloursDue) {
+        coloursDue = false;
+        if (Mesh* m = lineMesh.Get()) m->SetColors(lineColours);
+    }
+    if (motesDue) {
+        motesDue = false;
+        WriteMotes();
+    }
+}
+
+// Reading the meshes writes what is due; the ring's state is unchanged by it.
+Mesh* PlanetRing::LineMesh() const {
+    const_cast<PlanetRing*>(this)->WriteDue();
+    return lineMesh.Get();
+}
+
+Mesh* PlanetRing::MoteMesh() const {
+    const_cast<PlanetRing*>(this)->WriteDue();
+    return moteMesh.Get();
 }
 
 void PlanetRing::WriteMotes() {

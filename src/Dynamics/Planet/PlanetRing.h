@@ -14,6 +14,7 @@
 #include "Engine/Core/Event.h"
 #include "Engine/Core/Math.h"
 #include "Engine/Core/Object.h"
+#include "Engine/Render/Graphics.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/Mesh.h"
 #include "Engine/Render/MeshRenderer.h"
@@ -30,7 +31,7 @@ namespace Tessaron::Dynamics {
 class BlastField;
 struct BlastSpec;
 
-class PlanetRing : public Engine::Behaviour {
+class PlanetRing : public Engine::Behaviour, private Engine::DeferredDraw {
 public:
     static constexpr const char* RingShaderName = "Tessaron/NeonRing";
     static constexpr int LineSegments = 96;
@@ -108,8 +109,9 @@ public:
     float MoteReturnSeconds() const { return moteReturnSeconds; }
     Engine::MeshRenderer* Renderer() const { return lineRenderer.Get(); }
     Engine::MeshRenderer* MoteRenderer() const { return moteRenderer.Get(); }
-    Engine::Mesh* LineMesh() const { return lineMesh.Get(); }
-    Engine::Mesh* MoteMesh() const { return moteMesh.Get(); }
+    // The meshes, with what the last update left to write written first.
+    Engine::Mesh* LineMesh() const;
+    Engine::Mesh* MoteMesh() const;
     float Reach() const { return reach; }
     int Disturbances() const { return disturbances; }
     float RingRecoverDelay() const { return ringRecoverDelay; }
@@ -137,6 +139,9 @@ private:
     void BuildMotes();
     void EnsureRenderers();
     void WriteMotes();
+    // The meshes are written only for a frame that is drawn, or when read.
+    void IssueDraws() override;
+    void WriteDue();
     void ListenTo(BlastField* field);
     bool InReach(Engine::Vec3 p, float slack) const;
     float TiltOf(const RingLine& l) const { return l.secondary ? secondaryTilt : tilt; }
@@ -145,6 +150,7 @@ private:
     std::vector<Mote> motes;
     Engine::Handle<Engine::Mesh> lineMesh, moteMesh;
     std::vector<Engine::Color> lineColours, baseColours;
+    bool motesDue = false, coloursDue = false;
     std::vector<float> segmentFade, segmentReturn;
     std::vector<Engine::Vec2> segmentMid;
     std::vector<Engine::Vec3> moteVertices;

@@ -285,7 +285,7 @@ void ShipVoxelBody::HandleVoxelChanged(Vec3i cell, Voxel voxel) {
 
 void ShipVoxelBody::RefreshAfterChange() {
     if (body && grid) VoxelMass::Apply(*body, *grid, voxelSize);
-    RebuildMesh();
+    MeshChanged();
     scorchDirty = true;
     trimDirty = true;
     if (OnGridRebuilt.HasSubscribers()) OnGridRebuilt.Raise();

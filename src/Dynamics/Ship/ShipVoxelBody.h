@@ -276,6 +276,8 @@ private:
     // The block mesh child; ShipVoxelBodyVisuals.cpp.
     void EnsureVisual();
     void RebuildMesh();
+    // After a change of blocks: the mesh is rebuilt once at the end of the frame.
+    void MeshChanged();
     void RebuildScorch();
     void RebuildTrim();
     // Makes an overlay child on first need; false when no overlay material can be had.

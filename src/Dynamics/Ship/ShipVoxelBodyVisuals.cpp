@@ -1,7 +1,7 @@
 // How the ship is drawn: the block mesh child, the hull overlay that shows damaged hull blocks
 // as fading squares with a red rim, the seat trim along the outer edges, and the materials of
-// the blocks and of the cubes they leave. Grid changes rebuild the block mesh at once; marks
-// set by damage, trim and grid changes are redrawn once after the frame.
+// the blocks and of the cubes they leave. The block mesh is made at once when the ship is
+// built; grid changes and marks set by damage and trim are redrawn once after the frame.
 #include <algorithm>
 
 #include "Dynamics/Services/WrappedImages.h"
@@ -72,6 +72,18 @@ void ShipVoxelBody::RebuildMesh() {
     // Faded hull blocks are left to the overlay, which draws them see-through.
     mesher.Rebuild(*grid, voxelSize, *mesh, voxelVisualScale, fadedHull);
     if (visualRenderer) visualRenderer->SetSharedMaterials(CurrentMaterials());
+}
+
+// The faded blocks are known at once; the block mesh waits for the end of the frame, so that
+// a frame's many losses rebuild it once (the first mesh is made at once).
+void ShipVoxelBody::MeshChanged() {
+    if (!mesh || !grid) return;
+    if (mesh->VertexCount() == 0) {
+        RebuildMesh();
+        return;
+    }
+    HullOverlay::CollectFadedHull(*grid, fadedHull);
+    meshDirty = true;
 }
 
 void ShipVoxelBody::LateUpdate() {

@@ -22,8 +22,12 @@ int32_t g_nextSeed = 1;
 void ResetParticleSeeds() { g_nextSeed = 1; }
 TESSARON_BEFORE_SCENE(ResetParticleSeeds);
 
+// Rounded halves to even as RoundToIntHalfEven does, by adding and taking away 2^23: below it
+// a float has no fraction bits left, so the sum rounds to the nearest whole number (ties to
+// even) in the default rounding mode, without a library call.
 uint8_t Channel(float v) {
-    return static_cast<uint8_t>(Mathf::RoundToIntHalfEven(Mathf::Clamp01(v) * 255.0f));
+    const float x = Mathf::Clamp01(v) * 255.0f;
+    return static_cast<uint8_t>(static_cast<int>((x + 8388608.0f) - 8388608.0f));
 }
 }  // namespace
 

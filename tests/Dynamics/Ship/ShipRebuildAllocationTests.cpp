@@ -62,11 +62,13 @@ TEST(ShipRebuildAllocation, WarmRedrawsOfA400BlockShipAllocateNothing) {
     };
     auto frame = [&] { counted([&] { scene->RunFrame(0.0f); }); };
     // The change itself (collider out or in, the grid's own sets) is not the redraw: only
-    // closing the batch, which redraws the blocks at once, is counted.
+    // closing the batch, which marks the blocks, and the frame after it, which redraws them and
+    // the overlays once, are counted.
     auto change = [&](auto&& edit) {
         ship->BeginBatch();
         edit();
         counted([&] { ship->EndBatch(); });
+        frame();
     };
     // Each step must really have redrawn what it stands for: a warm redraw that skipped its
     // work would allocate nothing too.
@@ -97,10 +99,8 @@ TEST(ShipRebuildAllocation, WarmRedrawsOfA400BlockShipAllocateNothing) {
         }
         EXPECT_EQ(ship->ScorchedCount(), 3);
         for (const Vec3i& cell : lost) {
-            redrewBlocks([&] { change([&] { ship->Grid()->Remove(cell); }); });
-            redrewOverlays(frame);
-            redrewBlocks([&] { change([&] { ship->Grid()->Set(cell, VoxelType::Shell); }); });
-            redrewOverlays(frame);
+            redrewBlocks([&] { redrewOverlays([&] { change([&] { ship->Grid()->Remove(cell); }); }); });
+            redrewBlocks([&] { redrewOverlays([&] { change([&] { ship->Grid()->Set(cell, VoxelType::Shell); }); }); });
         }
         EXPECT_EQ(ship->Grid()->Count(), Side * Side);
         EXPECT_GT(ship->TrimSegmentCount(), 0);

@@ -203,6 +203,31 @@ TEST_F(ShipVisualsTest, FadedHullMovesToTheOverlayAfterTheFrame) {
     }
 }
 
+// Blocks lost one by one in a frame rebuild the block mesh once, when the frame ends; what the
+// ship knows of its faded blocks is right at once.
+TEST_F(ShipVisualsTest, AFramesBlockLossesRebuildTheBlockMeshOnceAtItsEnd) {
+    ShipVoxelBody* ship = MakeShip(*scene, Small);
+    Mesh* block = MeshOf(OnlyChild(*ship, "VoxelVisual"));
+    ASSERT_NE(block, nullptr);
+    SetShellHealth(*ship, Corner, 20);
+    scene->RunFrame(Frame);
+    ASSERT_TRUE(ship->IsFaded(Corner));
+    const uint64_t built = block->Version();
+    const int shellFaces = Faces(*block, VoxelType::Shell);
+
+    ship->Grid()->Remove(Corner);
+    EXPECT_FALSE(ship->IsFaded(Corner));
+    ship->Grid()->Remove({2, 0, 0});
+    ship->Grid()->Remove({2, 1, 0});
+    EXPECT_EQ(block->Version(), built);
+    scene->RunFrame(Frame);
+    EXPECT_GT(block->Version(), built);
+    const uint64_t rebuilt = block->Version();
+    EXPECT_EQ(Faces(*block, VoxelType::Shell), shellFaces - 2 * 6);
+    scene->RunFrame(Frame);
+    EXPECT_EQ(block->Version(), rebuilt);  // nothing changed since
+}
+
 TEST_F(ShipVisualsTest, FurtherDamageRedrawsOnlyTheOverlayAndLossHidesIt) {
     ShipVoxelBody* ship = MakeShip(*scene, Small);
     Mesh* block = MeshOf(OnlyChild(*ship, "VoxelVisual"));

@@ -129,6 +129,14 @@ TEST_F(ParticleFixture, ExplicitEmissionSetsEveryGivenField) {
     EXPECT_FLOAT_EQ(q.startSize, 3.0f);  // not given: the start value
     // 0.5 x 255 = 127.5 rounds to the even 128; out-of-range channels clamp.
     EXPECT_EQ(Color32::From({2.0f, -1.0f, 0.5f, 0.0f}), (Color32{255, 0, 128, 0}));
+    // Every channel rounds as the engine's half-to-even rounding does, over the whole range.
+    int differ = 0;
+    for (int i = 0; i <= 255 * 64; ++i) {
+        const float v = static_cast<float>(i) / (255.0f * 64.0f);
+        const auto expected = static_cast<uint8_t>(Mathf::RoundToIntHalfEven(v * 255.0f));
+        if (Color32::From({v, v, v, v}).r != expected) ++differ;
+    }
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(ParticleFixture, BatchAppliesSizeAndColourOverLife) {
