@@ -130,10 +130,14 @@ void ShipAudio::UpdateGraze(float dt) {
     if (well && body && body->Grid() && !body->IsDestroyed() && body->Body()) {
         const float surface = well->SurfaceRadius();
         float top = surface + BareGrazeHeight;
-        if (const Dynamics::PlanetBody* planet = Dynamics::PlanetBody::Instance())
-            if (const auto* air = planet->gameObject().GetComponent<Dynamics::PlanetAtmosphere>();
-                air && air->Thickness() > 0.0f)
+        if (Dynamics::PlanetBody* planet = Dynamics::PlanetBody::Instance()) {
+            if (planet != airPlanet_.Get() || !air_) {
+                airPlanet_.Reset(planet);
+                air_.Reset(planet->gameObject().GetComponent<Dynamics::PlanetAtmosphere>());
+            }
+            if (const Dynamics::PlanetAtmosphere* air = air_.Get(); air && air->Thickness() > 0.0f)
                 top = surface + air->Thickness();
+        }
         const Engine::Vec3 d = body->Body()->WorldCenterOfMass() - well->Center();
         const Engine::Vec3i size = body->Grid()->size;
         const float hull = std::sqrt(d.x * d.x + d.y * d.y) -

@@ -19,6 +19,8 @@ namespace Tessaron::Dynamics {
 class ShipController;
 class ShipWeapons;
 class DebrisScoop;
+class PlanetAtmosphere;
+class PlanetBody;
 }  // namespace Tessaron::Dynamics
 
 namespace Tessaron::Core {
@@ -60,6 +62,9 @@ private:
     Engine::Handle<Dynamics::ShipWeapons> weapons_;
     Engine::Handle<Dynamics::DebrisScoop> scoop_;
     Engine::Handle<VoxelSystem::ShipVoxelBody> voxelBody_;
+    // The planet's air, looked up once per planet: a component search every frame adds up.
+    Engine::Handle<Dynamics::PlanetBody> airPlanet_;
+    Engine::Handle<Dynamics::PlanetAtmosphere> air_;
     Engine::AudioSource* thrusterSource_ = nullptr;
     Engine::AudioSource* grazeSource_ = nullptr;
     Engine::EventToken firedToken_ = 0, scoopToken_ = 0, chunkToken_ = 0;

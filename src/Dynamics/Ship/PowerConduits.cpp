@@ -278,11 +278,14 @@ void PowerConduits::Update() {
     currentIntensity = intensity * (starvedBrightness + (1.0f - starvedBrightness) * Mathf::Clamp01(ratio));
     lastRatio = ratio;
 
-    block.SetColor(Id("_BaseColor"), color);
-    block.SetFloat(Id("_Intensity"), currentIntensity);
-    block.SetFloat(Id("_PulseDepth"), pulseDepth);
-    block.SetFloat(Id("_ThrusterActive"), thrusterActive);
-    block.SetFloat(Id("_WeaponActive"), weaponActive);
+    // Names are turned into ids once: a lookup by name every frame per ship adds up.
+    static const int baseColorId = Id("_BaseColor"), intensityId = Id("_Intensity"), pulseDepthId = Id("_PulseDepth"),
+                     thrusterActiveId = Id("_ThrusterActive"), weaponActiveId = Id("_WeaponActive");
+    block.SetColor(baseColorId, color);
+    block.SetFloat(intensityId, currentIntensity);
+    block.SetFloat(pulseDepthId, pulseDepth);
+    block.SetFloat(thrusterActiveId, thrusterActive);
+    block.SetFloat(weaponActiveId, weaponActive);
     renderer.Get()->SetPropertyBlock(block);
 }
 

@@ -49,14 +49,16 @@ float PowerGlow::EnergyEmission() const {
 
 void PowerGlow::Paint(Material* material, Color role, float brightness, float emission) {
     if (!material) return;
+    // Ids once, not a name lookup for every material of every ship each frame.
+    static const int baseColorId = Engine::PropertyToId("_BaseColor"), emissionId = Engine::PropertyToId("_EmissionColor");
     const float b = Mathf::Clamp01(brightness);
-    if (material->HasProperty("_BaseColor")) {
+    if (material->HasProperty(baseColorId)) {
         const float k = 0.55f + 0.45f * b;
-        material->SetColor("_BaseColor", Color(role.r * k, role.g * k, role.b * k, 1.0f));
+        material->SetColor(baseColorId, Color(role.r * k, role.g * k, role.b * k, 1.0f));
     }
-    if (material->HasProperty("_EmissionColor"))
-        material->SetColor("_EmissionColor", Color(role.r * emission, role.g * emission, role.b * emission,
-                                                   role.a * emission));
+    if (material->HasProperty(emissionId))
+        material->SetColor(emissionId, Color(role.r * emission, role.g * emission, role.b * emission,
+                                             role.a * emission));
 }
 
 void PowerGlow::Awake() {
