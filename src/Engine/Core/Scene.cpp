@@ -43,16 +43,17 @@ public:
         auto it = std::lower_bound(entries_.begin(), entries_.end(), e, Less);
         if (it == entries_.end() || it->behaviour != &b) return;
         it->behaviour = nullptr;
-        emptySlots_ = true;
+        ++emptySlots_;
+        // A list that no pass walks often (every behaviour's, read only at quit) would keep a
+        // slot for each behaviour ever destroyed: swept once the empty slots are half of it,
+        // so a long match neither grows it nor searches through its dead.
+        if (cursors_.empty() && emptySlots_ * 2 > entries_.size() && entries_.size() >= 64) Sweep();
     }
     // Calls f on every listed behaviour that existed when the pass began and is not waiting
     // to be destroyed.
     template <class F>
     void ForEach(F&& f) {
-        if (cursors_.empty() && emptySlots_) {
-            std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
-            emptySlots_ = false;
-        }
+        if (cursors_.empty() && emptySlots_) Sweep();
         const uint64_t last = g_creationCounter;
         std::ptrdiff_t i = 0;
         cursors_.push_back(&i);
@@ -67,7 +68,13 @@ public:
         }
     }
 
+    size_t SizeForTests() const { return entries_.size(); }
+
 private:
+    void Sweep() {
+        std::erase_if(entries_, [](const Entry& e) { return e.behaviour == nullptr; });
+        emptySlots_ = 0;
+    }
     struct Entry {
         int order;
         uint64_t index;
@@ -78,7 +85,7 @@ private:
     }
     std::vector<Entry> entries_;
     std::vector<std::ptrdiff_t*> cursors_;  // the place of every pass in progress, innermost last
-    bool emptySlots_ = false;
+    size_t emptySlots_ = 0;
 };
 
 constexpr size_t CallbackKinds = static_cast<size_t>(SceneInternals::Callback::Count);
@@ -242,6 +249,8 @@ void Access::Silence(Behaviour& b, Callback kind) {
 }
 
 ActivationScratch& Access::Scratch(Scene& scene) { return scene.impl_->activation; }
+
+size_t Access::ListedBehaviours(const Scene& scene) { return scene.impl_->all.SizeForTests(); }
 
 void Access::WakeComponent(Component& c) {
     if (!c.awoken_) {

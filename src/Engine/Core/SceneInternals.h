@@ -28,6 +28,8 @@ struct Access {
     // The base class's empty callback ran: the behaviour's class does not override it.
     static void Silence(Behaviour& b, Callback kind);
     static ActivationScratch& Scratch(Scene& scene);
+    // Entries held in the scene's list of every behaviour, empty slots included (for tests).
+    static size_t ListedBehaviours(const Scene& scene);
 
 private:
     static void TearDown(Scene& scene, Component& c);

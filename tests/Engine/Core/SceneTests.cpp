@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Core/Scene.h"
+#include "Engine/Core/SceneInternals.h"
 #include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 
@@ -295,6 +296,25 @@ TEST_F(SceneTest, SceneDestructionDisablesAndDestroysEverything) {
     g_calls.clear();
     scene.reset();
     EXPECT_EQ(g_calls, Calls({"P.OnDisable", "C.OnDisable", "P.OnDestroy", "C.OnDestroy"}));
+}
+
+// A long match makes and destroys behaviours without end (wreckage, cut-off pieces, ships):
+// the scene's own lists must not keep a slot for each of them, and a quit still reaches the
+// living.
+TEST_F(SceneTest, BehavioursMadeAndDestroyedWithoutEndLeaveTheScenesListsBounded) {
+    GameObject* keeper = scene->CreateObject("Keeper");
+    keeper->AddComponent<Recorder>("K");
+    for (int round = 0; round < 200; ++round) {
+        GameObject* go = scene->CreateObject("Piece");
+        for (int i = 0; i < 50; ++i) go->AddComponent<Recorder>("P");
+        scene->RunFrame(0.02f);
+        Object::Destroy(go);
+        scene->RunFrame(0.02f);
+    }
+    EXPECT_LT(SceneInternals::Access::ListedBehaviours(*scene), 200u) << "10,000 behaviours came and went";
+    g_calls.clear();
+    scene.reset();
+    EXPECT_EQ(g_calls, Calls({"K.OnDisable", "K.OnDestroy"}));
 }
 
 // A behaviour that records its fixed steps and may act on others from inside the pass.
