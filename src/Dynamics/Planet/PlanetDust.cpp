@@ -88,7 +88,12 @@ __attribute__((always_inline)) inline void StoreLanes(void* p, const V& v) {
 // Every slot turned, eight at a time (one instruction each where the machine has eight-wide
 // floats, two of four where it has not: the same arithmetic, the same bits); a grain at rest
 // holds unless the slot it turned from (where its particle would be) lies in a wake's reach.
-__attribute__((target_clones("avx2", "default"))) void TurnAll(const SlotTurn& t) {
+#if defined(__x86_64__) || defined(__i386__)
+#define TESSARON_EIGHT_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARON_EIGHT_WIDE
+#endif
+TESSARON_EIGHT_WIDE void TurnAll(const SlotTurn& t) {
     for (size_t i = 0; i < t.count; i += 8) {
         Float8 ca, sa, cosStep, sinStep, rate, wasX, wasY, axisX, axisY, minorX, minorY;
         Mask8 rest;
