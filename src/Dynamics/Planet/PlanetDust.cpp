@@ -88,7 +88,12 @@ __attribute__((always_inline)) inline void StoreLanes(void* p, const V& v) {
 // Every slot turned, eight at a time (one instruction each where the machine has eight-wide
 // floats, two of four where it has not: the same arithmetic, the same bits); a grain at rest
 // holds unless the slot it turned from (where its particle would be) lies in a wake's reach.
-__attribute__((target_clones("avx2", "default"))) void TurnAll(const SlotTurn& t) {
+#if defined(__x86_64__) || defined(__i386__)
+#define TESSARON_EIGHT_WIDE __attribute__((target_clones("avx2", "default")))
+#else
+#define TESSARON_EIGHT_WIDE
+#endif
+TESSARON_EIGHT_WIDE void TurnAll(const SlotTurn& t) {
     for (size_t i = 0; i < t.count; i += 8) {
         Float8 ca, sa, cosStep, sinStep, rate, wasX, wasY, axisX, axisY, minorX, minorY;
         Mask8 rest;
@@ -127,6 +132,7 @@ struct PlanetDust::Lanes {
     // All bits set: the grain is at rest on its slot (its particle is written only when read);
     // and, of those, the ones no wake reaches this frame, which stay so untouched.
     std::vector<int32_t> resting, holds;
+    std::vector<uint32_t> seeds;  // the motes' seeds again, side by side for the pass over them
     size_t size = 0;
 
     std::array<std::vector<float>*, 13> Fields() {
@@ -138,11 +144,13 @@ struct PlanetDust::Lanes {
         for (auto* f : Fields()) f->reserve(Padded(n));
         resting.reserve(Padded(n));
         holds.reserve(Padded(n));
+        seeds.reserve(Padded(n));
     }
     void Clear() {
         for (auto* f : Fields()) f->clear();
         resting.clear();
         holds.clear();
+        seeds.clear();
         size = 0;
     }
     void Resize(size_t n) {
@@ -150,10 +158,12 @@ struct PlanetDust::Lanes {
         for (auto* f : Fields()) f->resize(Padded(n), 0.0f);
         resting.resize(Padded(n), 0);
         holds.resize(Padded(n), 0);
+        seeds.resize(Padded(n), 0);
         // The padding of the last lane reads as nothing.
         for (size_t i = n; i < Padded(n); ++i) {
             for (auto* f : Fields()) (*f)[i] = 0.0f;
             resting[i] = holds[i] = 0;
+            seeds[i] = 0;
         }
     }
     void Set(size_t i, const Orbit& o) {
@@ -167,6 +177,7 @@ struct PlanetDust::Lanes {
         for (auto* f : Fields()) (*f)[to] = (*f)[from];
         resting[to] = resting[from];
         holds[to] = holds[from];
+        seeds[to] = seeds[from];
     }
 };
 
@@ -422,6 +433,7 @@ size_t PlanetDust::AddMote(uint32_t seed, float dt, float residual) {
     const size_t i = l.size;
     l.Resize(i + 1);
     l.Set(i, o);
+    l.seeds[i] = seed;
     l.wasX[i] = wasX;
     l.wasY[i] = wasY;
     Mote m;
@@ -533,7 +545,7 @@ void PlanetDust::Step() {
     const bool mayHold = warmed && !rewritten;
     Lanes& l = *lanes;
     int32_t* holds = l.holds.data();
-    const Mote* listedMotes = motes.data();
+    const uint32_t* moteSeeds = l.seeds.data();
     const Particle* particles = grains.data();
     // The survivors keep their order and the newborn come last, so each grain's mote is at or
     // after the last one taken; the ones passed over died.
@@ -544,11 +556,12 @@ void PlanetDust::Step() {
         // The long runs of grains that hold, their motes in line with their particles.
         if (mayHold) {
             const int32_t* hold = holds + next;
-            const Mote* mote = listedMotes + next;
+            const int32_t* const from = hold;
+            const int32_t* const end = hold + std::min(static_cast<size_t>(n - i), listed - next);
+            const uint32_t* seed = moteSeeds + next;
             const Particle* grain = particles + i;
-            const size_t limit = std::min(static_cast<size_t>(n - i), listed - next);
-            size_t run = 0;
-            while (run < limit && hold[run] != 0 && mote[run].seed == grain[run].randomSeed) ++run;
+            while (hold != end && *hold != 0 && *seed == grain->randomSeed) ++hold, ++seed, ++grain;
+            const auto run = static_cast<size_t>(hold - from);
             i += static_cast<int>(run);
             next += run;
             anyHeld = anyHeld || run > 0;
