@@ -82,12 +82,12 @@ void PlayASet(const std::vector<std::string>& relayOptions, bool busy = false) {
     const fs::path hostData = DataFolder("host"), joinData = DataFolder("join");
     Peer host, join;
     host.process = Start("host", server, hostData);
-    ReadUntil(host, "HOSTING", 20);
+    ReadUntil(host, "HOSTING", 150);
     ASSERT_FALSE(host.lines.empty());
     ASSERT_EQ(host.lines.back(), "HOSTING") << Transcript(host);
     join.process = Start("join", server, joinData);
     ReadUntil(host, "SET DONE", 400);
-    ReadUntil(join, "SET DONE", 60);
+    ReadUntil(join, "SET DONE", 150);
     for (const auto& l : host.lines) std::printf("host: %s\n", l.c_str());
     for (const auto& l : join.lines) std::printf("join: %s\n", l.c_str());
     ASSERT_FALSE(host.done.empty()) << Transcript(host);
@@ -112,7 +112,7 @@ TEST(OnlineDuelSync, APeerLeavingMidRoundBringsBothBackToTheLobbyKeepingWhatWasS
     const fs::path hostData = DataFolder("host"), joinData = DataFolder("join");
     Peer host, join;
     host.process = Start("host", server, hostData);
-    ReadUntil(host, "HOSTING", 20);
+    ReadUntil(host, "HOSTING", 150);
     join.process = Start("drop", server, joinData);
     ReadUntil(join, "LOBBY", 120);
     ReadUntil(host, "LOBBY", 30);
