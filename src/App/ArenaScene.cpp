@@ -10,6 +10,7 @@
 #include "Dynamics/Planet/GravityWell.h"
 #include "Dynamics/Planet/PlanetBody.h"
 #include "Dynamics/Planet/PlanetContact.h"
+#include "Dynamics/Planet/PlanetDust.h"
 #include "Dynamics/Planet/PlanetFlares.h"
 #include "Dynamics/Planet/PlanetShader.h"
 #include "Dynamics/Wreckage/DebrisPool.h"
@@ -102,6 +103,9 @@ void AddShipyard(Scene& scene, const ArenaSceneOptions& options) {
 // The match and then the Shipyard come last, so the first round finds the planet and the
 // wreckage pool awake, and the Shipyard finds the match.
 void ArenaScene::Build(Scene& scene, const ArenaSceneOptions& options) {
+    // Nobody sees the dust of a match played with no display (the test modes, a soak without a
+    // window): it stands still there rather than cost a fifth of every frame.
+    Dynamics::PlanetDust::SetPausedWhileNothingDraws(true);
     ArenaView::Add(scene);
     AddPlanet(scene);
     scene.CreateObject("DebrisPool")->AddComponent<Dynamics::DebrisPool>();

@@ -2,7 +2,9 @@
 // real physics, as the game runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "App/AppTestSupport.h"
@@ -87,6 +89,8 @@ TEST(MatchPlay, TheDustIsTheSameReadEveryFrameOrOnlyAtTheEnd) {
         options.computerSeats = {true, true};
         options.difficulty = Dynamics::AiDifficulty::Hard;
         auto scene = Scene::Load(App::ArenaScene::With(options));
+        // As if drawn: the belt moves with no display open.
+        Dynamics::PlanetDust::SetPausedWhileNothingDraws(false);
         Random::InitState(20261229);
         auto* dust = scene->FindObjectOfType<Dynamics::PlanetDust>();
         Run run;
@@ -119,6 +123,54 @@ TEST(MatchPlay, TheDustIsTheSameReadEveryFrameOrOnlyAtTheEnd) {
             ++differ;
     }
     EXPECT_EQ(differ, 0);
+}
+
+// A match played with no display open: nothing can see the belt, so it stands still to the
+// bit while the ships fly through it, and the duel goes as it does with the belt moving.
+TEST(MatchPlay, WithNothingDrawnTheDustStandsStillAndTheDuelIsUnchanged) {
+    if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
+    auto play = [](bool pauseUnseen, std::vector<Particle>& first, std::vector<Particle>& last) {
+        App::ArenaSceneOptions options;
+        options.frontScreens = false;
+        options.computerSeats = {true, true};
+        options.difficulty = Dynamics::AiDifficulty::Hard;
+        auto scene = Scene::Load(App::ArenaScene::With(options));
+        EXPECT_TRUE(Dynamics::PlanetDust::PausedWhileNothingDraws()) << "the game's scene holds an unseen belt";
+        Dynamics::PlanetDust::SetPausedWhileNothingDraws(pauseUnseen);
+        Random::InitState(20261229);
+        auto* dust = scene->FindObjectOfType<Dynamics::PlanetDust>();
+        int wakes = 0;
+        for (int i = 0; i < 500; ++i) {
+            AppTesting::LaunchWhenPicking(*scene);
+            scene->RunFrame(0.02f);
+            if (i == 10) first.assign(dust->System()->Particles().begin(), dust->System()->Particles().end());
+            wakes += dust->WakeCount() > 0 ? 1 : 0;
+        }
+        last.assign(dust->System()->Particles().begin(), dust->System()->Particles().end());
+        std::vector<int> blocks;
+        for (const auto& ship : Core::MatchManager::Instance()->Ships())
+            blocks.push_back(ship.Get() && ship.Get()->Grid() ? ship.Get()->Grid()->Count() : -1);
+        blocks.push_back(Random::Range(0, 1 << 30));  // where the shared generator stands
+        scene.reset();
+        Assets::Clear();
+        return std::make_pair(blocks, wakes);
+    };
+    std::vector<Particle> heldFirst, heldLast, movingFirst, movingLast;
+    const auto held = play(true, heldFirst, heldLast);
+    const auto moving = play(false, movingFirst, movingLast);
+    EXPECT_EQ(held.first, moving.first) << "ships' blocks and the shared generator";
+    ASSERT_GT(heldFirst.size(), 1000u);
+    ASSERT_EQ(heldLast.size(), heldFirst.size());
+    int changed = 0;
+    for (size_t i = 0; i < heldFirst.size(); ++i) {
+        const Particle &a = heldFirst[i], &b = heldLast[i];
+        if (a.randomSeed != b.randomSeed || a.position != b.position || a.remainingLifetime != b.remainingLifetime) ++changed;
+    }
+    EXPECT_EQ(changed, 0) << "the unseen belt stood still";
+    int moved = 0;
+    for (size_t i = 0; i < std::min(movingFirst.size(), movingLast.size()); ++i)
+        moved += movingFirst[i].position != movingLast[i].position ? 1 : 0;
+    EXPECT_GT(moved, 100) << "with the hold off the belt turns";
 }
 
 }  // namespace

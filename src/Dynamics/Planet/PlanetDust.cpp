@@ -11,9 +11,11 @@
 #include "Dynamics/Services/MatchView.h"
 #include "Dynamics/Ship/ShipVoxelBody.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/StartupHooks.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Core/Transform.h"
 #include "Engine/Physics/Physics.h"
+#include "Engine/Render/Graphics.h"
 #include "Engine/Render/Material.h"
 #include "Engine/Render/Shader.h"
 
@@ -352,7 +354,22 @@ void PlanetDust::GatherWakes() {
     }
 }
 
-void PlanetDust::LateUpdate() { Step(); }
+namespace {
+bool g_pauseUnseen = false;
+void ResetPauseUnseen() { g_pauseUnseen = false; }
+}  // namespace
+TESSARON_BEFORE_SCENE(ResetPauseUnseen);
+
+void PlanetDust::SetPausedWhileNothingDraws(bool on) { g_pauseUnseen = on; }
+bool PlanetDust::PausedWhileNothingDraws() { return g_pauseUnseen; }
+
+void PlanetDust::LateUpdate() {
+    // The belt is only ever seen; it draws on no generator the duel shares, so holding it still
+    // while nothing draws changes nothing but its own picture.
+    const bool hold = g_pauseUnseen && Graphics::IsBatchMode();
+    if (ParticleSystem* ps = system.Get()) ps->SetPaused(hold);
+    if (!hold) Step();
+}
 
 bool PlanetDust::BeltChanged() {
     const PlanetRing* r = ring.Get();

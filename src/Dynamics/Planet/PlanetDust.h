@@ -66,6 +66,11 @@ public:
     // PCG's RXS-M-XS output permutation over seed x 747796405 + salt x 2891336453, low 24 bits
     // over 2^24: a value in [0, 1).
     static float Hash(uint32_t seed, uint32_t salt);
+    // With no display open nothing can show the belt: it stands still, its particles held as
+    // they are and at no cost, and goes on from where it stood once frames are drawn again.
+    // Off by default (a belt made on its own keeps moving); the game's scene turns it on.
+    static void SetPausedWhileNothingDraws(bool on);
+    static bool PausedWhileNothingDraws();
 
     void Restyle(float speedScale, const std::vector<Engine::Color>& newTints, float inner);
     // The orbit slot of a grain at a time, relative to the planet's centre; depthSign +1 on the

@@ -216,7 +216,7 @@ void ParticleSystem::SetParticles(std::span<const Particle> in) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0.0f) return;
+    if (dt <= 0.0f || paused_) return;
     if (playing_ && emissionRate > 0.0f) {
         emitDebt_ += emissionRate * dt;
         const int n = static_cast<int>(emitDebt_);

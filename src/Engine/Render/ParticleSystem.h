@@ -184,6 +184,9 @@ public:
     // Kills every particle (and the carried fraction of emission).
     void Clear();
     bool IsPlaying() const { return playing_; }
+    // Held still: no emission, ageing or motion until resumed; the particles stay as they are.
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool IsPaused() const { return paused_; }
 
     int ParticleCount() const { return static_cast<int>(particles_.size()); }
     // Emission from the shape with the start values; returns how many were made.
@@ -249,6 +252,7 @@ private:
     std::vector<Particle> particles_;
     ParticleWriter* writer_ = nullptr;
     bool due_ = false;
+    bool paused_ = false;
     bool batchDue_ = false;
     uint64_t rewrites_ = 0;
     int capacity_ = 0;
