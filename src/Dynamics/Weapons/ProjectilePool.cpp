@@ -80,6 +80,13 @@ public:
     }
 };
 
+// The bolt's quad: the shot's position is the nose and the quad trails behind it along local
+// -y. The one bolt mesh and every quad of the batch are laid from these corners.
+constexpr float BoltCornerX[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
+constexpr float BoltCornerY[4] = {-1.0f, -1.0f, 0.0f, 0.0f};
+constexpr uint32_t BoltCorners[6] = {0, 2, 1, 0, 3, 2};
+Vec2 BoltUv(size_t k) { return Vec2(BoltCornerX[k] + 0.5f, BoltCornerY[k] + 1.0f); }
+
 void PullShots(const GravityWell& well) {
     for (ProjectilePool* pool : g_pools) pool->Pull(well);
 }
@@ -137,13 +144,15 @@ void ProjectilePool::OnDestroy() {
 
 void ProjectilePool::BuildBoltMesh() {
     Mesh* mesh = Mesh::Create("ProjectileBolt");
-    // The shot's position is the nose: the quad trails behind it along local -y.
-    const Vec3 vertices[] = {{-0.5f, -1.0f, 0.0f}, {0.5f, -1.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}};
-    const Vec2 uv[] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    const uint32_t triangles[] = {0, 2, 1, 0, 3, 2};
+    Vec3 vertices[4];
+    Vec2 uv[4];
+    for (size_t k = 0; k < 4; ++k) {
+        vertices[k] = Vec3(BoltCornerX[k], BoltCornerY[k], 0.0f);
+        uv[k] = BoltUv(k);
+    }
     mesh->SetVertices(vertices);
     mesh->SetUv(0, uv);
-    mesh->SetTriangles(std::span<const uint32_t>(triangles), 0);
+    mesh->SetTriangles(std::span<const uint32_t>(BoltCorners), 0);
     mesh->RecalculateBounds();
     boltMesh = mesh;
 }
@@ -311,10 +320,6 @@ void ProjectilePool::BuildBatch() {
     std::span<Color> looks = mesh->ResizeColors(quads * 4);
     std::span<uint32_t> triangles = mesh->ResizeTriangles(0, quads * 6);
     batchUv.resize(quads * 4);
-    // The bolt's quad (see BuildBoltMesh), corner by corner.
-    static constexpr float CornerX[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
-    static constexpr float CornerY[4] = {-1.0f, -1.0f, 0.0f, 0.0f};
-    static constexpr uint32_t Corners[6] = {0, 2, 1, 0, 3, 2};
     Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
     size_t q = 0;
     for (const Projectile* shot : active) {
@@ -330,15 +335,15 @@ void ProjectilePool::BuildBatch() {
             const float depth = 0.01f * static_cast<float>(d);
             const Projectile::LayerLook& look = shot->look[static_cast<size_t>(d)];
             for (size_t k = 0; k < 4; ++k) {
-                const Vec3 v = shot->position + across * (w * size * CornerX[k]) +
-                               along * (l * (lift + size * CornerY[k])) + Vec3(0.0f, 0.0f, depth);
+                const Vec3 v = shot->position + across * (w * size * BoltCornerX[k]) +
+                               along * (l * (lift + size * BoltCornerY[k])) + Vec3(0.0f, 0.0f, depth);
                 vertices[q * 4 + k] = v;
                 lo = glm::min(lo, v);
                 hi = glm::max(hi, v);
                 looks[q * 4 + k] = Color(look.intensity, look.phase, 0.0f, 1.0f);
-                batchUv[q * 4 + k] = Vec2(CornerX[k] + 0.5f, CornerY[k] + 1.0f);
+                batchUv[q * 4 + k] = BoltUv(k);
             }
-            for (size_t k = 0; k < 6; ++k) triangles[q * 6 + k] = static_cast<uint32_t>(q * 4) + Corners[k];
+            for (size_t k = 0; k < 6; ++k) triangles[q * 6 + k] = static_cast<uint32_t>(q * 4) + BoltCorners[k];
         }
     }
     mesh->SetUv(0, batchUv);
