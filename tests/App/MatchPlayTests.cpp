@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,13 +33,18 @@ struct SetRecord {
     float gameSeconds = 0.0f;
 };
 
-// Plays from the scene's start to the end of the second set, or gives up after the limit.
-SetRecord PlayTwoSets(int32_t seed, float limitSeconds) {
+// The executable's scene with both seats flown by the computer at Hard, opening on the
+// ship-picking page.
+std::unique_ptr<Scene> LoadComputerDuel() {
     App::ArenaSceneOptions options;
-    options.frontScreens = false;
     options.computerSeats = {true, true};
     options.difficulty = Dynamics::AiDifficulty::Hard;
-    auto scene = Scene::Load(App::ArenaScene::With(options));
+    return Scene::Load(App::ArenaScene::With(AppTesting::ShipyardFirst(options)));
+}
+
+// Plays from the scene's start to the end of the second set, or gives up after the limit.
+SetRecord PlayTwoSets(int32_t seed, float limitSeconds) {
+    auto scene = LoadComputerDuel();
     Random::InitState(seed);
     Core::MatchManager* match = Core::MatchManager::Instance();
     SetRecord record;
@@ -84,11 +90,7 @@ TEST(MatchPlay, TheDustIsTheSameReadEveryFrameOrOnlyAtTheEnd) {
         int wakeFrames = 0, disturbedFrames = 0, movingGrains = 0;
     };
     auto play = [](bool readEveryFrame) {
-        App::ArenaSceneOptions options;
-        options.frontScreens = false;
-        options.computerSeats = {true, true};
-        options.difficulty = Dynamics::AiDifficulty::Hard;
-        auto scene = Scene::Load(App::ArenaScene::With(options));
+        auto scene = LoadComputerDuel();
         // As if drawn: the belt moves with no display open.
         Dynamics::PlanetDust::SetPausedWhileNothingDraws(false);
         Random::InitState(20261229);
@@ -130,11 +132,7 @@ TEST(MatchPlay, TheDustIsTheSameReadEveryFrameOrOnlyAtTheEnd) {
 TEST(MatchPlay, WithNothingDrawnTheDustStandsStillAndTheDuelIsUnchanged) {
     if (Display::IsOpen()) GTEST_SKIP() << "this process has a display open";
     auto play = [](bool pauseUnseen, std::vector<Particle>& first, std::vector<Particle>& last) {
-        App::ArenaSceneOptions options;
-        options.frontScreens = false;
-        options.computerSeats = {true, true};
-        options.difficulty = Dynamics::AiDifficulty::Hard;
-        auto scene = Scene::Load(App::ArenaScene::With(options));
+        auto scene = LoadComputerDuel();
         EXPECT_TRUE(Dynamics::PlanetDust::PausedWhileNothingDraws()) << "the game's scene holds an unseen belt";
         Dynamics::PlanetDust::SetPausedWhileNothingDraws(pauseUnseen);
         Random::InitState(20261229);
