@@ -6,6 +6,7 @@
 // casts (over the same empty world) and wrapped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -45,16 +46,30 @@ std::vector<Tessaron::Bench::RawShot> RawShots() {
     return shots;
 }
 
-// The same 128 shots as plain data over an empty raw world, seconds a step.
-double RawFloorSecondsPerStep(int steps) {
+// The pool's step over the floor (the same 128 shots as plain data over an empty raw world).
+// The two are timed in alternating batches and the median batch pair gives the ratio, so both
+// are measured under the same load on a shared machine, not minutes apart.
+double RatioToRawFloor(Scene& scene) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int Rounds = 15;
+    constexpr int Batch = 200;
     b2World world(b2Vec2(0.0f, 0.0f));
     std::vector<Tessaron::Bench::RawShot> shots = RawShots();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) Tessaron::Bench::RawFly(world, shots, 0.02f, 0.12f);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / steps;
+    std::vector<double> ratios;
+    for (int r = 0; r < Rounds; ++r) {
+        const auto start = Clock::now();
+        for (int i = 0; i < Batch; ++i) scene.RunFixedStep();
+        const auto between = Clock::now();
+        for (int i = 0; i < Batch; ++i) Tessaron::Bench::RawFly(world, shots, 0.02f, 0.12f);
+        const auto end = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(between - start).count() /
+                         std::chrono::duration<double>(end - between).count());
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + Rounds / 2, ratios.end());
+    return ratios[Rounds / 2];
 }
 
-// "ns_per_shot" and "x_raw_floor" (the step over the plain-data floor, timed in the same run).
+// "ns_per_shot" and "x_raw_floor" (see RatioToRawFloor).
 void RunSteps(benchmark::State& state, Scene& scene, ProjectilePool& pool) {
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) scene.RunFixedStep();
@@ -62,7 +77,7 @@ void RunSteps(benchmark::State& state, Scene& scene, ProjectilePool& pool) {
                         static_cast<double>(state.iterations());
     state.counters["live"] = static_cast<double>(pool.ActiveCount());
     state.counters["ns_per_shot"] = step * 1e9 / static_cast<double>(pool.MaxActive());
-    state.counters["x_raw_floor"] = step / RawFloorSecondsPerStep(20000);
+    state.counters["x_raw_floor"] = RatioToRawFloor(scene);
     if (pool.ActiveCount() != pool.MaxActive()) state.SkipWithError("shots ended during the run");
 }
 

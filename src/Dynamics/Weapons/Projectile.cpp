@@ -117,6 +117,9 @@ void Projectile::Launch(VoxelSystem::ShipVoxelBody* newOwner, Vec3 at, Vec3 v, c
     target = nullptr;
     ++launchId;
     spec = newSpec;
+    homes = spec.homing > 0.0f;
+    wraps = spec.wrapsArena;
+    range = spec.range;
     hitMask = mask;
 
     if (spec.visualScale > 0.0f)
@@ -217,7 +220,7 @@ void Projectile::Step(float now, Vec2 arena) {
         return;
     }
 
-    if (spec.homing > 0.0f) {
+    if (homes) {
         RigidBody* t = target.Get();
         const bool targetGone = !t || !t->gameObject().ActiveInHierarchy();
         // Only an unlimited missile is given its orphan time; a finite lifetime stands.
@@ -230,16 +233,16 @@ void Projectile::Step(float now, Vec2 arena) {
     const float d = glm::length(step);
     if (d > 1e-5f && SweepAcrossSeam(lastPosition, step / d, d, now)) return;
 
-    if (spec.range > 0.0f) {
+    if (range > 0.0f) {
         travelled += d;
-        if (travelled >= spec.range) {
+        if (travelled >= range) {
             ++g_endedByRange;
             ReleaseToPool();
             return;
         }
     }
 
-    if (spec.wrapsArena) {
+    if (wraps) {
         Vec2 centre, half;
         const ShotViewLink* view = viewTracked ? ShotViewLink::Current() : nullptr;
         if (view && view->TryGet(centre, half)) {

@@ -21,7 +21,8 @@ namespace Tessaron::Dynamics {
 
 class ProjectilePool;
 
-class Projectile {
+// Aligned to a cache line, so the flight fields share one line (see below).
+class alignas(64) Projectile {
 public:
     static constexpr const char* BoltShaderName = "Tessaron/Bolt";
     static constexpr float ReferenceRadius = 0.12f;   // the radius whose bolt has VisualScale 1
@@ -158,26 +159,33 @@ private:
     bool TryReflectOffPlanet(Engine::Vec3 point);
     void Burst(Engine::Vec3 at);
 
-    // The flight, read every step, first and together.
+    // The flight as every step reads it, in the object's first cache line, so that a full
+    // pool's steps and moves stay within the first level of cache. `homes`, `wraps` and `range`
+    // are the spec's homing, wrapsArena and range as launched (only the damage and hit points
+    // of a spec change in flight).
     Engine::Vec3 position{0.0f};
     Engine::Vec2 velocity{0.0f};
     Engine::Vec2 force{0.0f};  // the pull gathered since the last physics step
     Engine::Vec3 lastPosition{0.0f};
     float expireTime = 0.0f;
-    float launchedAt = 0.0f;   // the fixed-step clock at launch
-    uint64_t launchFrame = 0;  // the frame count at launch
-    float travelled = 0.0f;  // only while the shot's spec has a range
-    float flown = 0.0f;      // only for shots that do not wrap
+    float launchedAt = 0.0f;  // the fixed-step clock at launch
+    float travelled = 0.0f;   // only while the shot's spec has a range
+    float range = 0.0f;
     bool live = false;
     // The scene steps a slot only from the first step that began with it in flight.
     bool stepped = false;
     bool launchedInStep = false;
     bool viewTracked = false;
     bool crossedEdge = false;
+    bool homes = false;
+    bool wraps = false;
     bool facingValid = false;  // Facing()'s last answer, for the velocity it was for
+    // The bolt's turn, in the next line.
     std::array<uint32_t, 2> facingVelocity{};
     Engine::Quat facing{1.0f, 0.0f, 0.0f, 0.0f};
     Engine::Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float flown = 0.0f;        // only for shots that do not wrap
+    uint64_t launchFrame = 0;  // the frame count at launch
     ProjectileSpec spec;
 
     // What the flight reads only when something happens.

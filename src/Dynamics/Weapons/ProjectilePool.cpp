@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <new>
 
 #include "Dynamics/Flight/ToroidalWrap.h"
 #include "Dynamics/Planet/GravityWell.h"
@@ -94,6 +96,29 @@ TESSARON_BEFORE_SCENE([] { GravityWell::SetShotPull(&PullShots); });
 
 }  // namespace
 
+// A block's slots are made in place, one by one, and never move; the block ends them.
+struct ProjectilePool::SlotBlock {
+    static constexpr int Capacity = 32;
+    alignas(Projectile) std::byte bytes[Capacity * sizeof(Projectile)];
+    int count = 0;
+
+    SlotBlock() = default;
+    SlotBlock(const SlotBlock&) = delete;
+    SlotBlock& operator=(const SlotBlock&) = delete;
+    ~SlotBlock() {
+        for (int i = count - 1; i >= 0; --i) At(i)->~Projectile();
+    }
+    Projectile* At(int i) {
+        return std::launder(reinterpret_cast<Projectile*>(bytes + static_cast<size_t>(i) * sizeof(Projectile)));
+    }
+    bool Full() const { return count == Capacity; }
+    Projectile* Add(ProjectilePool* pool, int slot) {
+        Projectile* shot = new (bytes + static_cast<size_t>(count) * sizeof(Projectile)) Projectile(pool, slot);
+        ++count;
+        return shot;
+    }
+};
+
 ProjectilePool::ProjectilePool() = default;
 ProjectilePool::~ProjectilePool() = default;
 
@@ -128,8 +153,7 @@ void ProjectilePool::Awake() {
     gameObject().GetScene().System<LateShotMove>();
     const int first = static_cast<int>(slots.size());
     for (int i = 0; i < prewarm; ++i) {
-        slots.push_back(std::make_unique<Projectile>(this, static_cast<int>(slots.size())));
-        free.push_back(slots.back().get());
+        free.push_back(NewSlot());
     }
     if (prewarm > 0) AddStepper(first, static_cast<int>(slots.size()));
 }
@@ -191,9 +215,16 @@ float ProjectilePool::BaseIntensity() {
 
 Projectile* ProjectilePool::CreateProjectile() {
     const int slot = static_cast<int>(slots.size());
-    slots.push_back(std::make_unique<Projectile>(this, slot));
+    Projectile* shot = NewSlot();
     AddStepper(slot, slot + 1);
-    return slots.back().get();
+    return shot;
+}
+
+Projectile* ProjectilePool::NewSlot() {
+    if (blocks.empty() || blocks.back()->Full()) blocks.push_back(std::make_unique<SlotBlock>());
+    Projectile* shot = blocks.back()->Add(this, static_cast<int>(slots.size()));
+    slots.push_back(shot);
+    return shot;
 }
 
 void ProjectilePool::AddStepper(int first, int end) {
@@ -213,7 +244,7 @@ void ProjectilePool::AddStepper(int first, int end) {
 
 Projectile* ProjectilePool::Find(int slot, int launchId) const {
     if (slot < 0 || slot >= static_cast<int>(slots.size())) return nullptr;
-    Projectile* shot = slots[static_cast<size_t>(slot)].get();
+    Projectile* shot = slots[static_cast<size_t>(slot)];
     return shot->IsLive() && shot->LaunchId() == launchId ? shot : nullptr;
 }
 

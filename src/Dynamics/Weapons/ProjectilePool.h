@@ -115,12 +115,17 @@ private:
     void BuildBoltMesh();
     void MakeBatch();
     Projectile* CreateProjectile();
+    Projectile* NewSlot();
     void AddStepper(int first, int end);
     void StepSlots(int first, int end);
     void MoveShots();
     float BaseIntensity();
 
-    std::vector<std::unique_ptr<Projectile>> slots;
+    // Slots live side by side in blocks that never move (shots are reached by pointer), so a
+    // step walks them through memory in order.
+    struct SlotBlock;
+    std::vector<std::unique_ptr<SlotBlock>> blocks;
+    std::vector<Projectile*> slots;
     std::vector<Projectile*> free;
     std::vector<Projectile*> active;
     Engine::Handle<Engine::Mesh> boltMesh;
