@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "Dynamics/Flight/ShipInputReader.h"
+#include "Dynamics/Services/PilotInputSources.h"
 #include "Engine/Core/GameObject.h"
+#include "Engine/Core/Service.h"
 #include "Engine/Platform/Settings.h"
 #include "Engine/Platform/TempFolder.h"
 #include "Interface/ChatView.h"
@@ -126,6 +128,9 @@ protected:
     }
     static Vec2 Centre(const Engine::Rect& r) { return {r.x + r.width / 2, r.y + r.height / 2}; }
 
+    // The test polls for the reader (see Frame), so the reader's own route to the controls is
+    // closed: a registration left by another test in this process would poll every frame.
+    Engine::Service<Dynamics::TouchFlight>::Scope pollsOnlyByTheTest{nullptr};
     Engine::TestSupport::TempFolder folder;
     double now = 10;
     std::unique_ptr<Testing::ArenaMatch> arena;

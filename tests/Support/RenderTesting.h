@@ -11,12 +11,15 @@
 namespace Tessaron::Testing {
 
 // False when no GL 3.3 context can be had; drawing checks then skip.
-// A window left open by an earlier test in the same process is resized instead.
+// A window left open by an earlier test in the same process is kept at its size, else opened
+// afresh at this one.
 inline bool OpenHiddenDisplay(int width, int height) {
     if (Engine::Display::IsOpen()) {
-        Engine::Display::SetWindowSize(width, height);
-        Engine::Display::PumpEvents();
-        return Engine::Display::Width() == width && Engine::Display::Height() == height;
+        if (Engine::Display::Width() == width && Engine::Display::Height() == height) return true;
+        // Opened afresh rather than resized: SDL's offscreen driver keeps the first size's
+        // drawing surface behind a resized window while reporting the new size, so a capture
+        // at a larger size came back partly blank.
+        Engine::Display::Close();
     }
     Engine::DisplaySettings s;
     s.width = width;

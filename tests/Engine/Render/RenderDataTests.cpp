@@ -252,6 +252,7 @@ TEST(RenderAssets, DestroyFreesStoredAssetsAndHandlesReadNull) {
 class RenderCollectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        Display::Close();  // one left open by an earlier test in this process
         ASSERT_TRUE(Graphics::IsBatchMode());
         Display::SetBatchSize(400, 200);
         scene = Scene::Load({});

@@ -16,6 +16,7 @@
 #include "Engine/Render/RenderSystem.h"
 #include "Engine/Render/RenderTestMeshes.h"
 #include "Engine/Render/ScreenCapture.h"
+#include "Support/RenderTesting.h"
 #include "Engine/Render/Shader.h"
 #include "Engine/Render/Texture.h"
 
@@ -29,14 +30,7 @@ constexpr int W = 320, H = 240;  // the camera at (0, 0, -10), half height 5: x 
 
 class RenderGLTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        DisplaySettings s;
-        s.width = W;
-        s.height = H;
-        s.hidden = true;
-        s.vsync = false;
-        open = Display::Open(s);
-    }
+    static void SetUpTestSuite() { open = Tessaron::Testing::OpenHiddenDisplay(W, H); }
     static void TearDownTestSuite() { Assets::Clear(); }
     void SetUp() override {
         if (!open) GTEST_SKIP() << "no OpenGL 3.3 context on this machine";
