@@ -87,13 +87,7 @@ int main(int argc, char** argv) {
         if (!waitFor("drop", [&] { return dropped; }, 20)) return 1;
         Say("DROPPED lines=" + std::to_string(chat->Count()));
     } else {
-        if (!waitFor("list",
-                     [&] {
-                         if (session->OpenMatches().empty()) session->RefreshMatches();
-                         return !session->OpenMatches().empty();
-                     },
-                     20))
-            return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 20)) return 1;
         session->JoinMatch(session->OpenMatches().front().id);
         if (!waitFor("active", [&] { return seat >= 0; }, 20)) return 1;
         Say("ACTIVE");

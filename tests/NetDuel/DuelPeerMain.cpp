@@ -224,13 +224,7 @@ int main(int argc, char** argv) {
         if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, 60)) return 1;
         Say("HOSTING");
     } else {
-        if (!waitFor("list",
-                     [&] {
-                         if (session->OpenMatches().empty() && !session->IsBusy()) session->RefreshMatches();
-                         return !session->OpenMatches().empty();
-                     },
-                     60))
-            return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 60)) return 1;
         session->JoinMatch(session->OpenMatches().front().id);
     }
     // Each stage waits up to a minute: a guard against a hang, not a pace a loaded machine must keep.

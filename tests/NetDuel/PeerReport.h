@@ -3,20 +3,17 @@
 // network role's name in it, and frames paced at a multiple of real time, so that both machines
 // keep one clock.
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "Engine/Core/Scene.h"
 #include "Net/NetAuthority.h"
+#include "Support/PeerScript.h"
 
 namespace Tessaron::PeerTesting {
 
-inline void Say(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+using Testing::Say;
 
 inline const char* RoleName() {
     switch (Net::NetAuthority::Role()) {
@@ -45,15 +42,8 @@ public:
     // Runs frames until `done`; false, with "TIMEOUT stage status" said, when `seconds` of real
     // time pass first.
     bool WaitFor(const char* stage, const std::function<bool()>& done, double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                Say(std::string("TIMEOUT ") + stage + " " + (status_ ? status_() : std::string()));
-                return false;
-            }
-            Run();
-        }
-        return true;
+        return Testing::WaitFor(stage, done, seconds, [this] { Run(); },
+                                [this] { return status_ ? status_() : std::string(); });
     }
     long Frames() const { return frames_; }
 

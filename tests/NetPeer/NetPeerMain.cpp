@@ -13,24 +13,14 @@
 #include "Engine/Platform/Paths.h"
 #include "Net/NetAuthority.h"
 #include "Net/NetSession.h"
+#include "NetDuel/PeerReport.h"
 #include "Support/PeerScript.h"
 
 using namespace Tessaron;
 using Net::NetSession;
 using Net::SessionState;
+using PeerTesting::RoleName;
 using Testing::Say;
-
-namespace {
-
-const char* RoleName() {
-    switch (Net::NetAuthority::Role()) {
-    case Net::NetRole::Host: return "host";
-    case Net::NetRole::Client: return "client";
-    default: return "offline";
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     Engine::Paths::SetCommandLine(argc, argv);
@@ -75,13 +65,7 @@ int main(int argc, char** argv) {
         if (!waitFor("drop", [&] { return !disconnected.empty(); }, 20)) return 1;
         Say("DROPPED " + disconnected + " | " + session->Status() + " role=" + RoleName());
     } else {
-        if (!waitFor("list",
-                     [&] {
-                         if (session->OpenMatches().empty()) session->RefreshMatches();
-                         return !session->OpenMatches().empty();
-                     },
-                     20))
-            return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 20)) return 1;
         Say("LISTED " + session->OpenMatches().front().host);
         session->JoinMatch(session->OpenMatches().front().id);
         if (!waitFor("held", [&] { return session->State() == SessionState::Connected; }, 10)) return 1;

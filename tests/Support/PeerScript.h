@@ -27,4 +27,12 @@ inline bool WaitFor(const char* stage, const std::function<bool()>& done, double
     return true;
 }
 
+// For a joining peer's wait: true once the room list shows a room, asking for the list again
+// while it is empty and no other request of the session is under way.
+template <class Session>
+bool RoomListed(Session& session) {
+    if (session.OpenMatches().empty() && !session.IsBusy()) session.RefreshMatches();
+    return !session.OpenMatches().empty();
+}
+
 }  // namespace Tessaron::Testing
