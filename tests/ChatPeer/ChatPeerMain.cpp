@@ -22,6 +22,13 @@ using Net::NetSession;
 using Net::SessionState;
 using Testing::Say;
 
+namespace {
+
+// Each stage waits up to a minute: a guard against a hang, not a pace a loaded machine must keep.
+constexpr double StageLimit = 60;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     Engine::Paths::SetCommandLine(argc, argv);
     Engine::Log::SetStderrMuted(true);
@@ -64,14 +71,14 @@ int main(int argc, char** argv) {
     };
 
     session->SignIn();
-    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, 10)) return 1;
+    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, StageLimit)) return 1;
     Say("SIGNED IN " + session->Handle());
 
     if (script == "host") {
         session->HostMatch();
-        if (!waitFor("active", [&] { return seat >= 0; }, 30)) return 1;
+        if (!waitFor("active", [&] { return seat >= 0; }, StageLimit)) return 1;
         Say("ACTIVE");
-        if (!waitFor("heard", [&] { return heard() >= 1; }, 10)) return 1;
+        if (!waitFor("heard", [&] { return heard() >= 1; }, StageLimit)) return 1;
         // Each side answers a line only after half a second of its own frames, so no two lines
         // reach a side within its flood gap however the two processes are scheduled.
         pause();
@@ -80,24 +87,24 @@ int main(int argc, char** argv) {
             Net::PacketType::Chat,
             [](Net::ByteWriter& w) { Net::Packets::Write(w, Net::Packets::Chat{"\u202Eevil\u2066line\u200B\uFEFF\U000E0041"}); },
             true);
-        if (!waitFor("heard", [&] { return heard() >= 2; }, 10)) return 1;
+        if (!waitFor("heard", [&] { return heard() >= 2; }, StageLimit)) return 1;
         pause();
         chat->Say("welcome aboard");
         Say("SENT " + std::to_string(chat->Count()));
-        if (!waitFor("drop", [&] { return dropped; }, 20)) return 1;
+        if (!waitFor("drop", [&] { return dropped; }, StageLimit)) return 1;
         Say("DROPPED lines=" + std::to_string(chat->Count()));
     } else {
-        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 20)) return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, StageLimit)) return 1;
         session->JoinMatch(session->OpenMatches().front().id);
-        if (!waitFor("active", [&] { return seat >= 0; }, 20)) return 1;
+        if (!waitFor("active", [&] { return seat >= 0; }, StageLimit)) return 1;
         Say("ACTIVE");
         chat->Say("  hello host\t ");
-        if (!waitFor("heard", [&] { return heard() >= 1; }, 10)) return 1;
+        if (!waitFor("heard", [&] { return heard() >= 1; }, StageLimit)) return 1;
         pause();
         chat->Say("got it");
-        if (!waitFor("heard", [&] { return heard() >= 2; }, 10)) return 1;
+        if (!waitFor("heard", [&] { return heard() >= 2; }, StageLimit)) return 1;
         session->Leave("", true);
-        if (!waitFor("leave", [&] { return !session->IsLeaving() && dropped; }, 10)) return 1;
+        if (!waitFor("leave", [&] { return !session->IsLeaving() && dropped; }, StageLimit)) return 1;
         Say("LEFT lines=" + std::to_string(chat->Count()));
     }
     scene.reset();

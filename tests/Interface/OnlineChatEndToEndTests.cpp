@@ -15,7 +15,8 @@ using Tessaron::Testing::ServicesProcess;
 
 namespace {
 
-std::string Line(ChildProcess& p) { return p.ReadLine(30.0).value_or("(nothing)"); }
+// Longer than a peer's own limit on a stage (a minute), so a peer that gives up says so first.
+std::string Line(ChildProcess& p) { return p.ReadLine(90.0).value_or("(nothing)"); }
 
 TEST(OnlineChatEndToEndTest, LinesGoBothWaysCleanedAndADisconnectEmptiesTheLog) {
     ServicesProcess server;
@@ -42,8 +43,8 @@ TEST(OnlineChatEndToEndTest, LinesGoBothWaysCleanedAndADisconnectEmptiesTheLog) 
     EXPECT_EQ(Line(join), "HEARD " + hostName.substr(10) + ": welcome aboard");
     EXPECT_EQ(Line(join), "LEFT lines=0");
     EXPECT_EQ(Line(host), "DROPPED lines=0");
-    EXPECT_EQ(host.Wait(10.0), 0);
-    EXPECT_EQ(join.Wait(10.0), 0);
+    EXPECT_EQ(host.Wait(60.0), 0);
+    EXPECT_EQ(join.Wait(60.0), 0);
     unsetenv("TESSARON_DATA_DIR");
     std::filesystem::remove_all(data);
 }

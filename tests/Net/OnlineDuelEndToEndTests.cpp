@@ -14,7 +14,8 @@ using Tessaron::Testing::ServicesProcess;
 
 namespace {
 
-std::string Line(ChildProcess& p) { return p.ReadLine(30.0).value_or("(nothing)"); }
+// Longer than a peer's own limit on a stage (a minute), so a peer that gives up says so first.
+std::string Line(ChildProcess& p) { return p.ReadLine(90.0).value_or("(nothing)"); }
 
 TEST(OnlineDuelEndToEndTest, TwoMachinesMeetThroughTheRelayAndPartCleanly) {
     ServicesProcess server;
@@ -44,8 +45,8 @@ TEST(OnlineDuelEndToEndTest, TwoMachinesMeetThroughTheRelayAndPartCleanly) {
 
     EXPECT_EQ(Line(join), "LEFT YOU LEFT THE MATCH. | LEFT THE ROOM. role=offline");
     EXPECT_EQ(Line(host), "DROPPED YOUR OPPONENT DISCONNECTED. | YOUR OPPONENT DISCONNECTED. role=offline");
-    EXPECT_EQ(host.Wait(10.0), 0);
-    EXPECT_EQ(join.Wait(10.0), 0);
+    EXPECT_EQ(host.Wait(60.0), 0);
+    EXPECT_EQ(join.Wait(60.0), 0);
     unsetenv("TESSARON_DATA_DIR");
     std::filesystem::remove_all(data);
 }

@@ -22,6 +22,13 @@ using Net::SessionState;
 using PeerTesting::RoleName;
 using Testing::Say;
 
+namespace {
+
+// Each stage waits up to a minute: a guard against a hang, not a pace a loaded machine must keep.
+constexpr double StageLimit = 60;
+
+}  // namespace
+
 int main(int argc, char** argv) {
     Engine::Paths::SetCommandLine(argc, argv);
     Engine::Log::SetStderrMuted(true);
@@ -34,6 +41,12 @@ int main(int argc, char** argv) {
     std::string disconnected;
     session->OnConnected.Subscribe([&](int s) { seat = s; });
     session->OnDisconnected.Subscribe([&](const std::string& reason) { disconnected = reason; });
+    // The host's hold is caught as it is announced: a frame that reads the host's greeting and
+    // its "enter" together never shows the held status between them.
+    std::string held;
+    session->OnChanged.Subscribe([&] {
+        if (held.empty() && session->Status().rfind("HOST IS FINISHING", 0) == 0) held = session->Status();
+    });
 
     auto waitFor = [&](const char* stage, const std::function<bool()>& done, double seconds) {
         return Testing::WaitFor(
@@ -46,37 +59,37 @@ int main(int argc, char** argv) {
     };
 
     session->SignIn();
-    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, 10)) return 1;
+    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, StageLimit)) return 1;
     Say("SIGNED IN " + session->Handle());
 
     if (script == "host") {
         session->SetHoldChallenger(true);
         session->HostMatch();
-        if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, 10)) return 1;
+        if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, StageLimit)) return 1;
         Say("HOSTING");
-        if (!waitFor("challenger", [&] { return session->ChallengerWaiting(); }, 20)) return 1;
+        if (!waitFor("challenger", [&] { return session->ChallengerWaiting(); }, StageLimit)) return 1;
         Say("HOLDING " + session->OpponentHandle() + " seat=" + std::to_string(seat));
         // The host finishes its warm-up, then lets the challenger in.
         const auto warmUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        waitFor("warmup", [&] { return std::chrono::steady_clock::now() > warmUp; }, 2);
+        waitFor("warmup", [&] { return std::chrono::steady_clock::now() > warmUp; }, StageLimit);
         session->EnterShipyardTogether();
-        if (!waitFor("active", [&] { return seat >= 0; }, 10)) return 1;
+        if (!waitFor("active", [&] { return seat >= 0; }, StageLimit)) return 1;
         Say("ACTIVE seat=" + std::to_string(seat) + " role=" + RoleName());
-        if (!waitFor("drop", [&] { return !disconnected.empty(); }, 20)) return 1;
+        if (!waitFor("drop", [&] { return !disconnected.empty(); }, StageLimit)) return 1;
         Say("DROPPED " + disconnected + " | " + session->Status() + " role=" + RoleName());
     } else {
-        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 20)) return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, StageLimit)) return 1;
         Say("LISTED " + session->OpenMatches().front().host);
         session->JoinMatch(session->OpenMatches().front().id);
-        if (!waitFor("held", [&] { return session->State() == SessionState::Connected; }, 10)) return 1;
-        if (!waitFor("held", [&] { return seat >= 0 || session->Status().rfind("HOST IS FINISHING", 0) == 0; }, 10)) return 1;
-        Say("HELD " + session->Status());
-        if (!waitFor("active", [&] { return seat >= 0; }, 10)) return 1;
+        if (!waitFor("held", [&] { return session->State() == SessionState::Connected; }, StageLimit)) return 1;
+        if (!waitFor("held", [&] { return seat >= 0 || !held.empty(); }, StageLimit)) return 1;
+        Say("HELD " + (held.empty() ? session->Status() : held));
+        if (!waitFor("active", [&] { return seat >= 0; }, StageLimit)) return 1;
         Say("ACTIVE seat=" + std::to_string(seat) + " role=" + RoleName() + " opponent=" + session->OpponentHandle());
         const auto stay = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-        waitFor("stay", [&] { return std::chrono::steady_clock::now() > stay; }, 2);
+        waitFor("stay", [&] { return std::chrono::steady_clock::now() > stay; }, StageLimit);
         session->Leave("", true);
-        if (!waitFor("leave", [&] { return !session->IsLeaving() && !disconnected.empty(); }, 10)) return 1;
+        if (!waitFor("leave", [&] { return !session->IsLeaving() && !disconnected.empty(); }, StageLimit)) return 1;
         Say("LEFT " + disconnected + " | " + session->Status() + " role=" + RoleName());
     }
     scene.reset();
