@@ -114,8 +114,9 @@ bool Projectile::Sweep(Vec3 origin, Vec3 dir, float dist, float now) {
         }
     }
 
-    // An enemy missile in the way takes the whole shot, whatever lies behind it.
-    if (!(spec.hitPoints > 0.0f)) {
+    // An enemy missile in the way takes the whole shot, whatever lies behind it. Most steps
+    // have no shootable shot in flight at all, and then none is looked for.
+    if (!(spec.hitPoints > 0.0f) && pool && pool->ShootableLaunched() > 0) {
         Projectile* missile = nullptr;
         float d = 0.0f;
         if (TryHitMissile(origin, dir, dist, cap, missile, d)) {

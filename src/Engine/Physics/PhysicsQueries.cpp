@@ -9,14 +9,17 @@ using namespace PhysicsInternal;
 // Layer table and the active scene's queries
 
 namespace {
-PhysicsWorld* ActiveWorld() {
-    Scene* s = Scene::Active();
+[[gnu::noinline]] PhysicsWorld* FindWorld(Scene* s) {
     if (!s) return nullptr;
-    if (s != g_worldScene || !g_world) {
-        g_world = &s->System<PhysicsWorld>();
-        g_worldScene = s;
-    }
+    g_world = &s->System<PhysicsWorld>();
+    g_worldScene = s;
     return g_world;
+}
+// Every query asks, so the usual answer (the scene's world, as last time) is kept apart from
+// the lookup.
+inline PhysicsWorld* ActiveWorld() {
+    Scene* s = Scene::Active();
+    return s && s == g_worldScene && g_world ? g_world : FindWorld(s);
 }
 }  // namespace
 
@@ -144,6 +147,7 @@ int PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float ma
         }
         found.push_back({h, c.serial_});
     });
+    if (found.empty()) return 0;
     std::sort(found.begin(), found.end(), [](const Impl::CastFound& a, const Impl::CastFound& b) {
         return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.serial < b.serial;
     });
