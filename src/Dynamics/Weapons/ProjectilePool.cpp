@@ -83,7 +83,8 @@ public:
 };
 
 // The bolt's quad: the shot's position is the nose and the quad trails behind it along local
-// -y. The one bolt mesh and every quad of the batch are laid from these corners.
+// -y, a unit wide and a unit long before the bolt's size; every quad of the batch is laid from
+// these corners.
 constexpr float BoltCornerX[4] = {-0.5f, 0.5f, 0.5f, -0.5f};
 constexpr float BoltCornerY[4] = {-1.0f, -1.0f, 0.0f, 0.0f};
 constexpr uint32_t BoltCorners[6] = {0, 2, 1, 0, 3, 2};
@@ -146,7 +147,6 @@ void ProjectilePool::Awake() {
     // A project without the named layers still gets shots that hit something.
     if (hitMask == 0) hitMask = Physics::AllLayers;
     shotMass = std::max(std::isfinite(projectileMass) ? projectileMass : 1.0f, 1e-7f);
-    BuildBoltMesh();
     MakeBatch();
     if (ShotViewLink* view = ShotViewLink::Current()) view->Attach(gameObject());
     gameObject().AddComponent<ProjectileMover>(this);
@@ -162,23 +162,7 @@ void ProjectilePool::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
     std::erase(g_pools, this);
     Object::Destroy(runtimeMaterial.Get());
-    Object::Destroy(boltMesh.Get());
     Object::Destroy(batchMesh.Get());
-}
-
-void ProjectilePool::BuildBoltMesh() {
-    Mesh* mesh = Mesh::Create("ProjectileBolt");
-    Vec3 vertices[4];
-    Vec2 uv[4];
-    for (size_t k = 0; k < 4; ++k) {
-        vertices[k] = Vec3(BoltCornerX[k], BoltCornerY[k], 0.0f);
-        uv[k] = BoltUv(k);
-    }
-    mesh->SetVertices(vertices);
-    mesh->SetUv(0, uv);
-    mesh->SetTriangles(std::span<const uint32_t>(BoltCorners), 0);
-    mesh->RecalculateBounds();
-    boltMesh = mesh;
 }
 
 void ProjectilePool::MakeBatch() {

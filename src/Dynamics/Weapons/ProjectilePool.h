@@ -88,8 +88,6 @@ public:
 
     uint32_t HitMask() const { return hitMask; }
     int ProjectileLayer() const { return projectileLayer; }
-    // The bolt's shape: a unit quad with its nose at the origin, trailing along -y.
-    Engine::Mesh* BoltMesh() const { return boltMesh.Get(); }
     // Every live bolt and glow layer in one mesh, rebuilt for each frame that is drawn.
     Engine::Mesh* BatchMesh() const { return batchMesh.Get(); }
     Engine::MeshRenderer* BatchRenderer() const { return batchRenderer.Get(); }
@@ -112,7 +110,6 @@ private:
     friend class ProjectileStepper;
     friend class ProjectileMover;
 
-    void BuildBoltMesh();
     void MakeBatch();
     Projectile* CreateProjectile();
     Projectile* NewSlot();
@@ -128,7 +125,6 @@ private:
     std::vector<Projectile*> slots;
     std::vector<Projectile*> free;
     std::vector<Projectile*> active;
-    Engine::Handle<Engine::Mesh> boltMesh;
     Engine::Handle<Engine::Mesh> batchMesh;
     Engine::Handle<Engine::MeshRenderer> batchRenderer;
     Engine::Handle<Engine::Material> runtimeMaterial;

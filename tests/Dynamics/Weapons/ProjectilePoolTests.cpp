@@ -54,17 +54,6 @@ TEST_F(PoolTest, WakesAsInstanceWithShotViewMaskAndPrewarmedShots) {
     EXPECT_EQ(pool->MaxActive(), 128);
 }
 
-TEST_F(PoolTest, BoltMeshPutsTheNoseAtTheShotsPosition) {
-    Mesh* mesh = pool->BoltMesh();
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->Name(), "ProjectileBolt");
-    EXPECT_EQ(mesh->Vertices(), (std::vector<Vec3>{{-0.5f, -1, 0}, {0.5f, -1, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0}}));
-    EXPECT_EQ(mesh->Uv(0), (std::vector<Vec2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
-    EXPECT_EQ(mesh->Triangles(0), (std::vector<uint32_t>{0, 2, 1, 0, 3, 2}));
-    EXPECT_EQ(mesh->LocalBounds().Max().y, 0.0f);
-    EXPECT_EQ(mesh->LocalBounds().Min().y, -1.0f);
-}
-
 TEST_F(PoolTest, SpareSlotsWaitUnlitAndOneGhostedObjectDrawsEveryBolt) {
     for (int i = 0; i < pool->SlotCount(); ++i) EXPECT_EQ(pool->Find(i, 0), nullptr) << "slot " << i;
     Projectile* shot = pool->Fire(nullptr, Vec3(0), Vec3(0, 1, 0), EndlessBolt());
@@ -324,8 +313,7 @@ TEST_F(PoolTest, EventsCarryTheShotAndTheHit) {
 }
 
 TEST_F(PoolTest, InstanceIsClearedOnDestroyAndBeforeTheNextScene) {
-    Mesh* mesh = pool->BoltMesh();
-    Handle<Mesh> meshHandle(mesh);
+    Handle<Mesh> meshHandle(pool->BatchMesh());
     Handle<Material> materialHandle(pool->BoltMaterial());
     Object::DestroyImmediate(&pool->gameObject());
     EXPECT_EQ(ProjectilePool::Instance(), nullptr);
