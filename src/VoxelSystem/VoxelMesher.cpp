@@ -95,37 +95,28 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
     mesh.SetSubMeshCount(SubMeshCount);
     mesh.SetColors({});
     for (int set = 0; set < Engine::Mesh::MaxUvSets; ++set) mesh.SetUv(set, {});
-    // Faces in direction order, corners in winding order: the block mesh's layout, unchanged
-    // by writing it in place. Each list is sized and then written in a pass of its own: a list
-    // that grows comes zero-filled, and written at once it is still in the cache, where
-    // sizing all of them first would, on a big ship, have it fetched a second time.
-    const std::array<FaceShape, 6> shapes = FaceShapes(half);
     Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
-    for (const Block& block : blocks_) {
-        for (const FaceShape& s : shapes) {
-            if (!(block.faces & s.bit)) continue;
-            const Vec3 c = block.centre + s.out;
-            vertex[0] = c - s.a - s.b;
-            vertex[1] = c + s.a - s.b;
-            vertex[2] = c + s.a + s.b;
-            vertex[3] = c - s.a + s.b;
-            vertex += 4;
-        }
-    }
     Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
-    for (const Block& block : blocks_) {
-        for (const FaceShape& s : shapes) {
-            if (!(block.faces & s.bit)) continue;
-            for (int v = 0; v < 4; ++v) normal[v] = s.normal;
-            normal += 4;
-        }
-    }
+
+    const std::array<FaceShape, 6> shapes = FaceShapes(half);
+    const Vec3* const firstVertex = vertex;
     uint32_t first = 0;  // the next face's first vertex
     for (size_t i = 0; i < SolidTypes.size(); ++i) {
         uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
         for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k) {
+            const Block& block = blocks_[k];
+            // Faces in direction order, corners in winding order: the block mesh's layout,
+            // unchanged by writing it in place.
             for (const FaceShape& s : shapes) {
-                if (!(blocks_[k].faces & s.bit)) continue;
+                if (!(block.faces & s.bit)) continue;
+                const Vec3 c = block.centre + s.out;
+                vertex[0] = c - s.a - s.b;
+                vertex[1] = c + s.a - s.b;
+                vertex[2] = c + s.a + s.b;
+                vertex[3] = c - s.a + s.b;
+                vertex += 4;
+                for (int v = 0; v < 4; ++v) normal[v] = s.normal;
+                normal += 4;
                 for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
                 index += 6;
                 first += 4;
@@ -137,10 +128,7 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
     // The bounds come from each face's first and third corner, its lowest and highest. That is
     // exact for a positive finite half size: per axis a face's corners take two values only,
     // the centre plus and minus half or the centre itself, and no corner is ever -0, so the
-    // smallest and largest come out bit for bit as a walk over every vertex finds them. The
-    // corners are worked out again from the short list of blocks, by the same sums as the
-    // writes above, rather than read back from the mesh: on a big ship the written lists have
-    // left the cache by now, and reading them again costs more than the sums.
+    // smallest and largest come out bit for bit as a walk over every vertex finds them.
     if (!(half > 0.0f && std::isfinite(half))) {
         mesh.RecalculateBounds();
         return;
@@ -150,13 +138,9 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
         return;
     }
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (const Block& block : blocks_) {
-        for (const FaceShape& s : shapes) {
-            if (!(block.faces & s.bit)) continue;
-            const Vec3 c = block.centre + s.out;
-            lo = glm::min(lo, c - s.a - s.b);
-            hi = glm::max(hi, c + s.a + s.b);
-        }
+    for (size_t f = 0; f < totalFaces; ++f) {
+        lo = glm::min(lo, firstVertex[4 * f]);
+        hi = glm::max(hi, firstVertex[4 * f + 2]);
     }
     mesh.SetBounds(Engine::Bounds::FromMinMax(lo, hi));
 }
