@@ -63,10 +63,15 @@ ShipVoxelBody* MakeShip(Scene& scene, const ShipBlueprint& design, Vec3 position
     return ship;
 }
 
-// As at spawn: a fresh ship object built from its design's grid.
-void BM_ShipBuild(benchmark::State& state) {
+// As at spawn: a fresh ship object built from its design's grid. Between builds the last ship
+// is destroyed and a step and a frame run, untimed. A small ship's whole build then stays in
+// the core's own cache from one build to the next, which a respawn never finds: frames of
+// other work lie between a ship's loss and the next one. The cold form fills that cache with
+// other data before each build, so every size meets its memory as a respawn does.
+void ShipBuild(benchmark::State& state, bool cold) {
     auto scene = Scene::Load(nullptr);
     const auto design = BigShip(static_cast<int>(state.range(0)));
+    std::vector<unsigned char> otherWork(cold ? 2u << 20 : 0u);  // four times the core's cache
     int blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -75,6 +80,8 @@ void BM_ShipBuild(benchmark::State& state) {
         go->AddComponent<RigidBody>();
         auto* ship = go->AddComponent<ShipVoxelBody>();
         auto grid = design->ToGrid();
+        for (size_t i = 0; i < otherWork.size(); i += 64) ++otherWork[i];
+        benchmark::ClobberMemory();
         state.ResumeTiming();
         ship->Build(std::move(grid));
         state.PauseTiming();
@@ -85,7 +92,11 @@ void BM_ShipBuild(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["blocks"] = static_cast<double>(blocks);
+    benchmark::DoNotOptimize(otherWork.data());
 }
+
+void BM_ShipBuild(benchmark::State& state) { ShipBuild(state, false); }
+void BM_ShipBuildColdCache(benchmark::State& state) { ShipBuild(state, true); }
 
 // What a grid change costs in drawing: the faded hull collected and the block mesh rebuilt
 // from the ship's grid, as the ship does it, with the mesher's and the mesh's lists warm.
@@ -195,6 +206,7 @@ void BM_TwoShipsAndCubesStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ShipBuild)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBuildColdCache)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipMeshRebuild)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipHullFadeRedraw)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipBlockRemoval)->Unit(benchmark::kMicrosecond);

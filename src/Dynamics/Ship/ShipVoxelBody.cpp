@@ -133,6 +133,9 @@ void ShipVoxelBody::Build(std::unique_ptr<VoxelGrid> newGrid) {
 
     ClearColliders();
     LayLattice();
+    // Every list a block's collider enters is sized once for the whole hull.
+    gameObject().ReserveComponents(static_cast<size_t>(grid->Count()));
+    if (body) body->ReserveBoxLattice(grid->size.x, grid->size.y);
     for (VoxelType t : SolidTypes)
         for (const Vec3i& c : grid->CellsOfType(t)) AddCollider(c);
 

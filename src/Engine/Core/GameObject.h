@@ -91,6 +91,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Room for this many components more, for an object about to take many (a collider per
+    // block), so that its list is not copied over and over as it grows.
+    void ReserveComponents(size_t more) { components_.reserve(components_.size() + more); }
 
 protected:
     void DoDestroy(bool immediate) override;

@@ -46,6 +46,13 @@ BoxLattice::Cell& BoxLattice::Hold(int x, int y) {
     return *At(x, y);
 }
 
+void BoxLattice::Reserve(int columns, int rows) {
+    // From one corner to the other: the second grows the first by just what it lacks.
+    Hold(0, 0);
+    Hold(columns - 1, rows - 1);
+    pending.reserve(static_cast<size_t>(columns) * static_cast<size_t>(rows));
+}
+
 namespace PhysicsInternal {
 
 GameObject* ObjectOf(const b2Fixture* f) {

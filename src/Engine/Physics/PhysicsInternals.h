@@ -268,6 +268,8 @@ struct BoxLattice {
     }
     // Makes room for the cell (doubling, so a hull laid cell by cell costs linear time).
     Cell& Hold(int x, int y);
+    // Holds the cells (0..columns-1, 0..rows-1) at once, and room for as many waiting boxes.
+    void Reserve(int columns, int rows);
 };
 
 struct PhysicsWorld::StaticHolder {

@@ -30,6 +30,13 @@ void RigidBody::SetBoxLattice(Vec2 origin, float pitch) {
     }
 }
 
+void RigidBody::ReserveBoxLattice(int columns, int rows) {
+    if (!lattice_ || lattice_->pitch <= 0.0f || columns <= 0 || rows <= 0) return;
+    lattice_->Reserve(columns, rows);
+    const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+    colliders_.reserve(colliders_.size() + cells);
+}
+
 void RigidBody::Awake() { world_ = &gameObject().GetScene().System<PhysicsWorld>(); }
 void RigidBody::OnEnable() {
     if (world_) world_->RegisterBody(*this);

@@ -97,6 +97,10 @@ public:
     // those of one face. A pitch of 0 (the default) keeps one fixture per box. Changing it
     // re-lays the boxes present.
     void SetBoxLattice(Vec2 origin, float pitch);
+    // Room, made at once, for the lattice cells (0..columns-1, 0..rows-1) and for as many
+    // colliders more on the body, so that a hull laid box by box grows no list on the way.
+    // Boxes outside still join, by growing. Nothing without a lattice pitch.
+    void ReserveBoxLattice(int columns, int rows);
     // True when Box2D simulates the body (it has colliders); false when this layer moves it.
     bool IsSimulatedByBox2D() const;
 

@@ -34,7 +34,8 @@ struct Hull {
     RigidBody* body = nullptr;
     std::vector<BoxCollider*> boxes;  // HullCells, then the off-grid and the small box
 
-    static Hull Make(bool lattice, bool explicitMass) {
+    // reserve: room made for that many columns and rows of cells before the boxes come.
+    static Hull Make(bool lattice, bool explicitMass, Vec2i reserve = Vec2i(0)) {
         Hull h;
         h.scene = Scene::Load(nullptr);
         h.world = &h.scene->System<PhysicsWorld>();
@@ -43,6 +44,7 @@ struct Hull {
         go->transform().SetRotation(glm::angleAxis(0.4f, Vec3(0, 0, 1)));
         h.body = go->AddComponent<RigidBody>();
         if (lattice) h.body->SetBoxLattice(Origin, Pitch);
+        h.body->ReserveBoxLattice(reserve.x, reserve.y);
         h.body->SetMass(3.0f);
         for (Vec2i c : HullCells)
             h.boxes.push_back(go->AddComponent<BoxCollider>(
@@ -166,6 +168,36 @@ TEST(BoxLattice, QueriesMassAndMotionMatchOneFixturePerBoxThroughLossesAndRegrow
         const std::vector<Collider*>& lb = plain.body->Colliders();
         ASSERT_EQ(la.size(), lb.size());
         for (size_t i = 0; i < la.size(); ++i) EXPECT_EQ(merged.IndexOf(la[i]), plain.IndexOf(lb[i]));
+    }
+}
+
+// Room made beforehand changes nothing the world does: a room that holds the whole hull, one
+// that the hull's far rows and columns outgrow, and a room asked for without a lattice.
+TEST(BoxLattice, RoomMadeBeforehandLeavesRectanglesQueriesAndMotionAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool lattice;
+        Vec2i room;
+    };
+    for (const Case& c : {Case{"room for the whole hull", true, Vec2i(6, 4)},
+                          Case{"room the hull outgrows", true, Vec2i(2, 3)},
+                          Case{"room without a lattice", false, Vec2i(6, 4)}}) {
+        SCOPED_TRACE(c.what);
+        Hull roomy = Hull::Make(c.lattice, false, c.room);
+        Hull grown = Hull::Make(c.lattice, false);
+        roomy.scene->RunFixedStep();
+        grown.scene->RunFixedStep();
+        EXPECT_EQ(roomy.FixtureCount(), grown.FixtureCount());
+        ExpectSameQueries(roomy, grown);
+        for (int i : {8, 0, 20}) {
+            roomy.Remove(i);
+            grown.Remove(i);
+        }
+        roomy.scene->RunFixedStep();
+        grown.scene->RunFixedStep();
+        EXPECT_EQ(roomy.FixtureCount(), grown.FixtureCount());
+        ExpectSameMotion(roomy, grown);
+        ExpectSameQueries(roomy, grown);
     }
 }
 
