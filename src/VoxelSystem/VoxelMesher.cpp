@@ -95,54 +95,87 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
     mesh.SetSubMeshCount(SubMeshCount);
     mesh.SetColors({});
     for (int set = 0; set < Engine::Mesh::MaxUvSets; ++set) mesh.SetUv(set, {});
-    Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
-    Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
-
+    // Faces in direction order, corners in winding order: the block mesh's layout, unchanged
+    // by writing it in place.
     const std::array<FaceShape, 6> shapes = FaceShapes(half);
-    const Vec3* const firstVertex = vertex;
-    uint32_t first = 0;  // the next face's first vertex
-    for (size_t i = 0; i < SolidTypes.size(); ++i) {
-        uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
-        for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k) {
-            const Block& block = blocks_[k];
-            // Faces in direction order, corners in winding order: the block mesh's layout,
-            // unchanged by writing it in place.
-            for (const FaceShape& s : shapes) {
-                if (!(block.faces & s.bit)) continue;
-                const Vec3 c = block.centre + s.out;
-                vertex[0] = c - s.a - s.b;
-                vertex[1] = c + s.a - s.b;
-                vertex[2] = c + s.a + s.b;
-                vertex[3] = c - s.a + s.b;
-                vertex += 4;
-                for (int v = 0; v < 4; ++v) normal[v] = s.normal;
-                normal += 4;
-                for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
-                index += 6;
-                first += 4;
+    // The bounds come from each face's first and third corner, its lowest and highest, taken
+    // as they are written. That is exact for a positive finite half size: per axis a face's
+    // corners take two values only, the centre plus and minus half or the centre itself, and
+    // no corner is ever -0, so the smallest and largest come out bit for bit as a walk over
+    // every vertex finds them.
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    auto corners = [&lo, &hi](const Block& block, const FaceShape& s, Vec3* vertex) {
+        const Vec3 c = block.centre + s.out;
+        vertex[0] = c - s.a - s.b;
+        vertex[1] = c + s.a - s.b;
+        vertex[2] = c + s.a + s.b;
+        vertex[3] = c - s.a + s.b;
+        lo = glm::min(lo, vertex[0]);
+        hi = glm::max(hi, vertex[2]);
+    };
+    auto normals = [](const FaceShape& s, Vec3* normal) {
+        for (int v = 0; v < 4; ++v) normal[v] = s.normal;
+    };
+    auto indices = [](const FaceShape& s, uint32_t first, uint32_t* index) {
+        for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
+    };
+    if (totalFaces * 4 <= mesh.Vertices().size()) {
+        // A rebuild after a loss: the lists only shrink, so all of them are written in one walk.
+        Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
+        Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
+        uint32_t first = 0;  // the next face's first vertex
+        for (size_t i = 0; i < SolidTypes.size(); ++i) {
+            uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
+            for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k) {
+                for (const FaceShape& s : shapes) {
+                    if (!(blocks_[k].faces & s.bit)) continue;
+                    corners(blocks_[k], s, vertex);
+                    normals(s, normal);
+                    indices(s, first, index);
+                    vertex += 4;
+                    normal += 4;
+                    index += 6;
+                    first += 4;
+                }
             }
+        }
+    } else {
+        // A first build, or one that grew: a list that grows comes zero-filled, so each is
+        // written right after it is sized, while it is still in the cache. Sized all at once,
+        // a big ship's lists would have been fetched a second time to be written.
+        Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
+        for (const Block& block : blocks_)
+            for (const FaceShape& s : shapes)
+                if (block.faces & s.bit) {
+                    corners(block, s, vertex);
+                    vertex += 4;
+                }
+        Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
+        for (const Block& block : blocks_)
+            for (const FaceShape& s : shapes)
+                if (block.faces & s.bit) {
+                    normals(s, normal);
+                    normal += 4;
+                }
+        uint32_t first = 0;
+        for (size_t i = 0; i < SolidTypes.size(); ++i) {
+            uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
+            for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k)
+                for (const FaceShape& s : shapes)
+                    if (blocks_[k].faces & s.bit) {
+                        indices(s, first, index);
+                        index += 6;
+                        first += 4;
+                    }
         }
     }
     mesh.MarkChanged();
 
-    // The bounds come from each face's first and third corner, its lowest and highest. That is
-    // exact for a positive finite half size: per axis a face's corners take two values only,
-    // the centre plus and minus half or the centre itself, and no corner is ever -0, so the
-    // smallest and largest come out bit for bit as a walk over every vertex finds them.
     if (!(half > 0.0f && std::isfinite(half))) {
         mesh.RecalculateBounds();
         return;
     }
-    if (totalFaces == 0) {
-        mesh.SetBounds({});
-        return;
-    }
-    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    for (size_t f = 0; f < totalFaces; ++f) {
-        lo = glm::min(lo, firstVertex[4 * f]);
-        hi = glm::max(hi, firstVertex[4 * f + 2]);
-    }
-    mesh.SetBounds(Engine::Bounds::FromMinMax(lo, hi));
+    mesh.SetBounds(totalFaces == 0 ? Engine::Bounds{} : Engine::Bounds::FromMinMax(lo, hi));
 }
 
 }  // namespace Tessaron::VoxelSystem
