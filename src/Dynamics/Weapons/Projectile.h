@@ -161,8 +161,8 @@ private:
 
     // The flight as every step reads it, in the object's first cache line, so that a full
     // pool's steps and moves stay within the first level of cache. `homes`, `wraps` and `range`
-    // are the spec's homing, wrapsArena and range as launched (only the damage and hit points
-    // of a spec change in flight).
+    // copy the launch settings' homing, wrapsArena and range (of those settings only the damage
+    // and hit points change in flight).
     Engine::Vec3 position{0.0f};
     Engine::Vec2 velocity{0.0f};
     Engine::Vec2 force{0.0f};  // the pull gathered since the last physics step
