@@ -104,66 +104,31 @@ void VoxelMesher::Rebuild(const VoxelGrid& grid, float voxelSize, Engine::Mesh& 
     // no corner is ever -0, so the smallest and largest come out bit for bit as a walk over
     // every vertex finds them.
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
-    auto corners = [&lo, &hi](const Block& block, const FaceShape& s, Vec3* vertex) {
-        const Vec3 c = block.centre + s.out;
-        vertex[0] = c - s.a - s.b;
-        vertex[1] = c + s.a - s.b;
-        vertex[2] = c + s.a + s.b;
-        vertex[3] = c - s.a + s.b;
-        lo = glm::min(lo, vertex[0]);
-        hi = glm::max(hi, vertex[2]);
-    };
-    auto normals = [](const FaceShape& s, Vec3* normal) {
-        for (int v = 0; v < 4; ++v) normal[v] = s.normal;
-    };
-    auto indices = [](const FaceShape& s, uint32_t first, uint32_t* index) {
-        for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
-    };
-    // Every shown face of the blocks [from, to), in the layout's order.
-    auto eachFace = [&](size_t from, size_t to, auto&& write) {
-        for (size_t k = from; k < to; ++k)
-            for (const FaceShape& s : shapes)
-                if (blocks_[k].faces & s.bit) write(blocks_[k], s);
-    };
-    if (totalFaces * 4 <= mesh.Vertices().size()) {
-        // A rebuild after a loss: the lists only shrink, so all of them are written in one walk.
-        Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
-        Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
-        uint32_t first = 0;  // the next face's first vertex
-        for (size_t i = 0; i < SolidTypes.size(); ++i) {
-            uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
-            eachFace(firstBlock[i], firstBlock[i + 1], [&](const Block& block, const FaceShape& s) {
-                corners(block, s, vertex);
-                normals(s, normal);
-                indices(s, first, index);
+    // The lists grow without being filled first (Mesh::List), so all of them are sized and
+    // then written in one walk.
+    Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
+    Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
+    uint32_t first = 0;  // the next face's first vertex
+    for (size_t i = 0; i < SolidTypes.size(); ++i) {
+        uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
+        for (size_t k = firstBlock[i]; k < firstBlock[i + 1]; ++k) {
+            const Block& block = blocks_[k];
+            for (const FaceShape& s : shapes) {
+                if (!(block.faces & s.bit)) continue;
+                const Vec3 c = block.centre + s.out;
+                vertex[0] = c - s.a - s.b;
+                vertex[1] = c + s.a - s.b;
+                vertex[2] = c + s.a + s.b;
+                vertex[3] = c - s.a + s.b;
+                lo = glm::min(lo, vertex[0]);
+                hi = glm::max(hi, vertex[2]);
+                for (int v = 0; v < 4; ++v) normal[v] = s.normal;
+                for (int t = 0; t < 6; ++t) index[t] = first + s.order[t];
                 vertex += 4;
                 normal += 4;
                 index += 6;
                 first += 4;
-            });
-        }
-    } else {
-        // A first build, or one that grew: a list that grows comes zero-filled, so each is
-        // written right after it is sized, while it is still in the cache. Sized all at once,
-        // a big ship's lists would have been fetched a second time to be written.
-        Vec3* vertex = mesh.ResizeVertices(totalFaces * 4).data();
-        eachFace(0, blocks_.size(), [&](const Block& block, const FaceShape& s) {
-            corners(block, s, vertex);
-            vertex += 4;
-        });
-        Vec3* normal = mesh.ResizeNormals(totalFaces * 4).data();
-        eachFace(0, blocks_.size(), [&](const Block&, const FaceShape& s) {
-            normals(s, normal);
-            normal += 4;
-        });
-        uint32_t first = 0;
-        for (size_t i = 0; i < SolidTypes.size(); ++i) {
-            uint32_t* index = mesh.ResizeTriangles(static_cast<int>(i), faceCount[i] * 6).data();
-            eachFace(firstBlock[i], firstBlock[i + 1], [&](const Block&, const FaceShape& s) {
-                indices(s, first, index);
-                index += 6;
-                first += 4;
-            });
+            }
         }
     }
     mesh.MarkChanged();

@@ -266,9 +266,9 @@ TEST(HullOverlay, LoadIntoGivesAColouredSingleListMesh) {
     mesh.SetSubMeshCount(3);
     HullOverlay::LoadInto(b, mesh);
     EXPECT_EQ(mesh.VertexCount(), 8);
-    EXPECT_EQ(mesh.Colors(), b.colours);
+    EXPECT_EQ(mesh.Colors(), Engine::Mesh::List<Color>(b.colours.begin(), b.colours.end()));
     EXPECT_EQ(mesh.SubMeshCount(), 1);
-    EXPECT_EQ(mesh.Triangles(0), b.triangles);
+    EXPECT_EQ(mesh.Triangles(0), Engine::Mesh::List<uint32_t>(b.triangles.begin(), b.triangles.end()));
     EXPECT_EQ(mesh.LocalBounds().Min(), Vec3(-1.5f, -0.25f, -0.5f));
     EXPECT_EQ(mesh.LocalBounds().Max(), Vec3(1.5f, 2.25f, -0.5f));
 }

@@ -23,7 +23,7 @@ constexpr int IndicesPerFace = 6;
 size_t FaceCount(const Mesh& mesh) { return mesh.IndexCount() / IndicesPerFace; }
 
 // The largest |coordinate| of any vertex, per axis, relative to a point.
-Vec3 Extent(const Mesh& mesh, const std::vector<uint32_t>& tris, Vec3 around) {
+Vec3 Extent(const Mesh& mesh, const Mesh::List<uint32_t>& tris, Vec3 around) {
     Vec3 e(0.0f);
     for (uint32_t i : tris) {
         const Vec3 p = mesh.Vertices()[i] - around;
@@ -259,7 +259,7 @@ void ReferenceRebuild(const VoxelGrid& grid, float voxelSize, Mesh& mesh, float 
 }
 
 template <class T>
-::testing::AssertionResult SameBits(const char* what, const std::vector<T>& got, const std::vector<T>& want) {
+::testing::AssertionResult SameBits(const char* what, const Mesh::List<T>& got, const Mesh::List<T>& want) {
     if (got.size() != want.size())
         return ::testing::AssertionFailure() << what << ": " << got.size() << " elements, want " << want.size();
     if (!got.empty() && std::memcmp(got.data(), want.data(), got.size() * sizeof(T)) != 0)

@@ -47,8 +47,8 @@ void Mesh::SetUv(int set, std::span<const Vec2> uv) {
     Touch();
 }
 
-const std::vector<Vec2>& Mesh::Uv(int set) const {
-    static const std::vector<Vec2> none;
+const Mesh::List<Vec2>& Mesh::Uv(int set) const {
+    static const List<Vec2> none;
     return (set >= 0 && set < MaxUvSets) ? uv_[set] : none;
 }
 
@@ -121,7 +121,7 @@ std::span<uint32_t> Mesh::ResizeTriangles(int subMesh, size_t count) {
 namespace {
 // Whether any index reaches `count`. Compared in fixed runs of 16 so that the compiler turns
 // each run into a few vector compares: the check stays a small part of a rebuild.
-bool AnyIndexFrom(const std::vector<uint32_t>& indices, size_t count) {
+bool AnyIndexFrom(const Mesh::List<uint32_t>& indices, size_t count) {
     if (count >= std::numeric_limits<uint32_t>::max()) return false;
     const auto limit = static_cast<uint32_t>(count);
     const uint32_t* p = indices.data();
@@ -146,8 +146,8 @@ void Mesh::MarkChanged() {
     Touch();
 }
 
-const std::vector<uint32_t>& Mesh::Triangles(int subMesh) const {
-    static const std::vector<uint32_t> none;
+const Mesh::List<uint32_t>& Mesh::Triangles(int subMesh) const {
+    static const List<uint32_t> none;
     return (subMesh >= 0 && subMesh < SubMeshCount()) ? subMeshes_[static_cast<size_t>(subMesh)] : none;
 }
 
@@ -171,7 +171,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
-    std::vector<Vec3> n(vertices_.size(), Vec3(0.0f));
+    List<Vec3> n(vertices_.size(), Vec3(0.0f));
     for (int i = 0; i < subMeshCount_; ++i) {
         const auto& sub = subMeshes_[static_cast<size_t>(i)];
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {

@@ -2,8 +2,10 @@
 // Geometry built at run time: vertex channels, sub-meshes of triangle indices and bounds.
 // Every change bumps Version(), so the GPU copy is uploaded again only when it changed.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Asset.h"
@@ -12,9 +14,34 @@
 
 namespace Tessaron::Engine {
 
+// An allocator whose lists grow without writing their new elements: resize leaves them as
+// they lie, for the caller to write (every in-place writer of a mesh overwrites all it sizes).
+// Zeroing a list that is about to be written whole walks it twice, and a big ship's lists are
+// larger than the core's cache, so each would be fetched from memory twice.
+template <class T>
+struct GrowUnwritten : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = GrowUnwritten<U>;
+    };
+    GrowUnwritten() = default;
+    template <class U>
+    GrowUnwritten(const GrowUnwritten<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class Mesh final : public Asset {
 public:
     static constexpr int MaxUvSets = 3;
+    template <class T>
+    using List = std::vector<T, GrowUnwritten<T>>;
 
     explicit Mesh(std::string name = "Mesh");
     ~Mesh() override;
@@ -30,10 +57,10 @@ public:
     void SetNormals(std::span<const Vec3> n);
     void SetColors(std::span<const Color> c);
     void SetUv(int set, std::span<const Vec2> uv);  // set 0..2
-    const std::vector<Vec3>& Vertices() const { return vertices_; }
-    const std::vector<Vec3>& Normals() const { return normals_; }
-    const std::vector<Color>& Colors() const { return colors_; }
-    const std::vector<Vec2>& Uv(int set) const;
+    const List<Vec3>& Vertices() const { return vertices_; }
+    const List<Vec3>& Normals() const { return normals_; }
+    const List<Color>& Colors() const { return colors_; }
+    const List<Vec2>& Uv(int set) const;
     int VertexCount() const { return static_cast<int>(vertices_.size()); }
 
     int SubMeshCount() const { return subMeshCount_; }
@@ -43,13 +70,14 @@ public:
     // with an error and leave the sub-mesh as it was. Bounds follow unless told not to.
     void SetTriangles(std::span<const uint32_t> indices, int subMesh, bool calculateBounds = true);
     void SetTriangles(std::span<const int> indices, int subMesh, bool calculateBounds = true);
-    const std::vector<uint32_t>& Triangles(int subMesh) const;
+    const List<uint32_t>& Triangles(int subMesh) const;
     size_t IndexCount() const;  // over all sub-meshes
 
     // Writing in place, for a mesh rebuilt often from data of its own (a ship's blocks): size
     // a list, write every element of the span handed back, then MarkChanged(). A list keeps its
     // length and storage from one rebuild to the next, so one that does not grow is neither
-    // refilled nor reallocated; what it held before is stale and must all be overwritten.
+    // refilled nor reallocated; what it held before is stale, and what it grows by is not
+    // written at all (List), so every element must be overwritten.
     std::span<Vec3> ResizeVertices(size_t count);
     std::span<Vec3> ResizeNormals(size_t count);
     std::span<Color> ResizeColors(size_t count);
@@ -86,12 +114,12 @@ public:
 
 private:
     void Touch() { ++version_; }
-    std::vector<Vec3> vertices_, normals_;
-    std::vector<Color> colors_;
-    std::vector<Vec2> uv_[MaxUvSets];
+    List<Vec3> vertices_, normals_;
+    List<Color> colors_;
+    List<Vec2> uv_[MaxUvSets];
     // The first subMeshCount_ lists are the sub-meshes; any after them are dropped ones kept
     // empty for their storage.
-    std::vector<std::vector<uint32_t>> subMeshes_;
+    std::vector<List<uint32_t>> subMeshes_;
     int subMeshCount_ = 1;
     Bounds bounds_;
     bool dynamic_ = false;

@@ -31,7 +31,7 @@ TEST(RenderMesh, ChannelsSubMeshesBoundsAndVersion) {
     m.SetVertices(verts);
     EXPECT_GT(m.Version(), v0);
     m.SetSubMeshCount(3);
-    std::vector<uint32_t> a = {0, 1, 2}, b = {1, 2, 3};
+    const Mesh::List<uint32_t> a = {0, 1, 2}, b = {1, 2, 3};
     m.SetTriangles(std::span<const uint32_t>(a), 0);
     m.SetTriangles(std::span<const uint32_t>(b), 2, false);
     EXPECT_EQ(m.Triangles(0), a);
@@ -97,7 +97,7 @@ TEST(RenderMesh, WritingInPlaceKeepsStorageAndRefusesStrayIndices) {
         m.MarkChanged();
         EXPECT_GT(m.Version(), before);
         EXPECT_EQ(log.Count(LogLevel::Error), 1u);
-        EXPECT_EQ(m.Triangles(0), std::vector<uint32_t>(std::begin(good), std::end(good)));
+        EXPECT_EQ(m.Triangles(0), Mesh::List<uint32_t>(std::begin(good), std::end(good)));
         EXPECT_TRUE(m.Triangles(1).empty());
         EXPECT_TRUE(m.ResizeTriangles(2, 3).empty());
         EXPECT_EQ(log.Count(LogLevel::Error), 2u);
@@ -106,7 +106,7 @@ TEST(RenderMesh, WritingInPlaceKeepsStorageAndRefusesStrayIndices) {
     // Shrinking keeps the storage and what lies below the new length.
     const Vec3* storage = m.Vertices().data();
     EXPECT_EQ(m.ResizeVertices(2).data(), storage);
-    EXPECT_EQ(m.Vertices(), std::vector<Vec3>(corners, corners + 2));
+    EXPECT_EQ(m.Vertices(), Mesh::List<Vec3>(corners, corners + 2));
     EXPECT_EQ(m.ResizeVertices(4).data(), storage);
     EXPECT_EQ(m.VertexCount(), 4);
 }
