@@ -8,7 +8,11 @@
 // of Shell are laid round its outline, in cell order, until it holds the wanted count.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -68,35 +72,95 @@ ShipVoxelBody* MakeShip(Scene& scene, const ShipBlueprint& design, Vec3 position
 // the core's own cache from one build to the next, which a respawn never finds: frames of
 // other work lie between a ship's loss and the next one. The cold form fills that cache with
 // other data before each build, so every size meets its memory as a respawn does.
-void ShipBuild(benchmark::State& state, bool cold) {
-    auto scene = Scene::Load(nullptr);
-    const auto design = BigShip(static_cast<int>(state.range(0)));
-    std::vector<unsigned char> otherWork(cold ? 2u << 20 : 0u);  // four times the core's cache
+struct ShipBuilds {
+    std::unique_ptr<Scene> scene = Scene::Load(nullptr);
+    std::vector<unsigned char> otherWork;
     int blocks = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+
+    explicit ShipBuilds(bool cold) : otherWork(cold ? 2u << 20 : 0u) {  // four times the core's cache
+        // glibc gives the freed top of its heap back to the system once it passes a threshold,
+        // which starts at 128 KiB and rises each time a bigger block than before is freed. The
+        // game frees blocks of megabytes as it starts and draws, so its ships lie well under
+        // it; this process may not have yet. Left at the start, a ship of 400 blocks or more
+        // would be handed back after every build and faulted in again by the next, page by
+        // page, and one of 100 would not.
+        void* big = std::malloc(8u << 20);
+        benchmark::DoNotOptimize(big);
+        std::free(big);
+    }
+
+    // Seconds of the build alone.
+    double Once(const ShipBlueprint& design) {
         GameObject* go = scene->CreateObject("Ship");
         go->SetLayer(Layers::Ship);
         go->AddComponent<RigidBody>();
         auto* ship = go->AddComponent<ShipVoxelBody>();
-        auto grid = design->ToGrid();
+        auto grid = design.ToGrid();
         for (size_t i = 0; i < otherWork.size(); i += 64) ++otherWork[i];
         benchmark::ClobberMemory();
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         ship->Build(std::move(grid));
-        state.PauseTiming();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         blocks = ship->Grid()->Count();
         Object::Destroy(go);
         scene->RunFixedStep();
         scene->RunFrame(0.0f);  // carries out the destroy
-        state.ResumeTiming();
+        return took;
     }
-    state.counters["blocks"] = static_cast<double>(blocks);
-    benchmark::DoNotOptimize(otherWork.data());
+};
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void ShipBuild(benchmark::State& state, bool cold) {
+    ShipBuilds builds(cold);
+    const auto design = BigShip(static_cast<int>(state.range(0)));
+    const long faultsBefore = MinorFaults();
+    for (auto _ : state) state.SetIterationTime(builds.Once(*design));
+    state.counters["blocks"] = static_cast<double>(builds.blocks);
+    // Pages the system had to hand over during the run, per build: the loop's own cost, not
+    // the ship's, and about 0 once the heap holds its size.
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 
 void BM_ShipBuild(benchmark::State& state) { ShipBuild(state, false); }
 void BM_ShipBuildColdCache(benchmark::State& state) { ShipBuild(state, true); }
+
+// How the build grows with the ship, as each fourfold step's ratio of time. The three sizes
+// are built in turn, cold, in rounds of 1,600 blocks each (sixteen ships of 100, four of 400,
+// one of 1,600), and the median round gives each ratio: all three sizes meet the same load
+// on a shared machine, where runs of one size after another lie a minute apart. Each size's
+// builds are made twice in a row and the second set is timed, so that, as in a run of one
+// size, every timed build finds the memory that the last build of its own size left in the
+// shared cache; the sizes built once a round would otherwise meet memory of different ages.
+void BM_ShipBuildGrowth(benchmark::State& state) {
+    ShipBuilds builds(true);
+    const auto small = BigShip(100), middle = BigShip(400), large = BigShip(1600);
+    auto timed = [&builds](const ShipBlueprint& design, int ships) {
+        for (int i = 0; i < ships; ++i) builds.Once(design);
+        double took = 0.0;
+        for (int i = 0; i < ships; ++i) took += builds.Once(design);
+        return took;
+    };
+    std::vector<double> middleOverSmall, largeOverMiddle;
+    for (auto _ : state) {
+        const double t100 = timed(*small, 16), t400 = timed(*middle, 4), t1600 = timed(*large, 1);
+        state.SetIterationTime(t100 + t400 + t1600);
+        // A round's three sizes hold the same count of blocks: equal times are linear growth.
+        middleOverSmall.push_back(4.0 * t400 / t100);
+        largeOverMiddle.push_back(4.0 * t1600 / t400);
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["x_400_over_100"] = median(middleOverSmall);
+    state.counters["x_1600_over_400"] = median(largeOverMiddle);
+}
 
 // What a grid change costs in drawing: the faded hull collected and the block mesh rebuilt
 // from the ship's grid, as the ship does it, with the mesher's and the mesh's lists warm.
@@ -205,8 +269,9 @@ void BM_TwoShipsAndCubesStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShipBuild)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShipBuildColdCache)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBuild)->Arg(100)->Arg(400)->Arg(1600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBuildColdCache)->Arg(100)->Arg(400)->Arg(1600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShipBuildGrowth)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipMeshRebuild)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipHullFadeRedraw)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShipBlockRemoval)->Unit(benchmark::kMicrosecond);
