@@ -217,18 +217,17 @@ int main(int argc, char** argv) {
     };
 
     session->SignIn();
-    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, 60)) return 1;
+    if (!waitFor("signin", [&] { return session->State() == SessionState::Ready; }, Testing::StageLimit)) return 1;
     Say("SIGNED IN");
     if (hosting) {
         session->HostMatch();
-        if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, 60)) return 1;
+        if (!waitFor("hosting", [&] { return session->Status() == "WAITING FOR A CHALLENGER (1/2)..."; }, Testing::StageLimit)) return 1;
         Say("HOSTING");
     } else {
-        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, 60)) return 1;
+        if (!waitFor("list", [&] { return Testing::RoomListed(*session); }, Testing::StageLimit)) return 1;
         session->JoinMatch(session->OpenMatches().front().id);
     }
-    // Each stage waits up to a minute: a guard against a hang, not a pace a loaded machine must keep.
-    if (!waitFor("active", [&] { return seat >= 0; }, 60)) return 1;
+    if (!waitFor("active", [&] { return seat >= 0; }, Testing::StageLimit)) return 1;
 
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     while (std::chrono::steady_clock::now() < limit) {

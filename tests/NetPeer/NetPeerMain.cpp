@@ -21,13 +21,7 @@ using Net::NetSession;
 using Net::SessionState;
 using PeerTesting::RoleName;
 using Testing::Say;
-
-namespace {
-
-// Each stage waits up to a minute: a guard against a hang, not a pace a loaded machine must keep.
-constexpr double StageLimit = 60;
-
-}  // namespace
+using Testing::StageLimit;
 
 int main(int argc, char** argv) {
     Engine::Paths::SetCommandLine(argc, argv);

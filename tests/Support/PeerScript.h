@@ -8,6 +8,10 @@
 
 namespace Tessaron::Testing {
 
+// Each stage of a peer waits up to a minute: a guard against a hang, not a pace a loaded
+// machine must keep.
+constexpr double StageLimit = 60;
+
 inline void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
